@@ -1,0 +1,83 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <boost/json/object.hpp>
+#include <boost/json/value.hpp>
+
+namespace zovan::net {
+
+// Which browser origins may open a session. Requests without an Origin header (native apps,
+// the phone) are accepted under both policies.
+enum class OriginPolicy {
+  any,            // every origin
+  local_network,  // same host, localhost, loopback, private-range and link-local literals
+};
+
+struct EventServerOptions {
+  std::chrono::milliseconds ping_interval{25'000};
+  std::chrono::milliseconds ping_timeout{20'000};
+  std::size_t max_payload = 1'000'000;  // bytes, of one polling body or one WebSocket message
+  std::chrono::milliseconds connect_timeout{45'000};  // to join the namespace after the handshake
+  OriginPolicy origins = OriginPolicy::local_network;
+  std::size_t io_threads = 1;
+  std::size_t handler_threads = 4;
+};
+
+// How an emitted packet waits behind a client that reads slowly.
+enum class Delivery {
+  in_order,     // every packet reaches the client, in the order emitted
+  newest_wins,  // at most one unsent packet of this event per client; a newer one replaces it
+};
+
+// Called on a handler thread with the event's first argument, or null when it carried none.
+// Events of one connection run in arrival order; different connections overlap.
+// A handler that throws has its failure reported on standard error; the connection stays open.
+using EventHandler = std::function<void(const boost::json::value& argument)>;
+
+// Socket.IO 5 over Engine.IO 4 (polling and WebSocket) on the default path "/socket.io/",
+// default namespace only.
+class EventServer {
+ public:
+  explicit EventServer(EventServerOptions options = {});
+  ~EventServer();
+  EventServer(const EventServer&) = delete;
+  EventServer& operator=(const EventServer&) = delete;
+
+  // Registers the handler of `event`, before listen. "connect" runs once per client that joins
+  // the namespace. Events without a handler are ignored.
+  void on(std::string event, EventHandler handler);
+
+  // Binds the listener and returns the bound port (port 0 picks a free one).
+  // Throws std::system_error with a message naming the address, e.g. when it is in use.
+  std::uint16_t listen(std::string_view address, std::uint16_t port);
+  // Serves on the calling thread until stop(). Call after listen.
+  void serve();
+  // listen, then serve.
+  void run(std::string_view address, std::uint16_t port);
+  // Makes serve return and closes every session. Safe from any thread.
+  void stop();
+
+  // Sends `event` with `data` to every client connected now; a no-op with none. The packet is
+  // encoded once and shared by all clients. Safe from any thread.
+  void emit(std::string_view event, const boost::json::object& data,
+            Delivery delivery = Delivery::in_order);
+
+  // Runs `task` on a detached thread of its own.
+  void start_background_task(std::function<void()> task);
+
+  // Sleeps the calling thread.
+  static void sleep(std::chrono::duration<double> seconds);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zovan::net

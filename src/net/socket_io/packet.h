@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/json/array.hpp>
+#include <boost/json/value.hpp>
+
+// Socket.IO revision 5 packets, as pure functions: no sockets, every index checked, numbers
+// parsed with std::from_chars.
+
+namespace zovan::net::socket_io {
+
+enum class PacketType : int {
+  connect = 0,
+  disconnect = 1,
+  event = 2,
+  ack = 3,
+  connect_error = 4,
+  binary_event = 5,
+  binary_ack = 6,
+};
+
+struct Packet {
+  PacketType type = PacketType::event;
+  std::string nsp = "/";
+  std::optional<std::uint64_t> id;  // the ack id
+  boost::json::value data;          // null when the packet had none
+  std::size_t attachments = 0;      // binary packets only: how many binary messages follow
+
+  friend bool operator==(const Packet&, const Packet&) = default;
+};
+
+// One packet from the text of an Engine.IO message. nullopt when malformed: unknown type,
+// bad attachment count or id, invalid JSON, data of the wrong shape for the type.
+std::optional<Packet> decode_packet(std::string_view text);
+
+// The text form of a packet (binary packets are never sent by this server).
+std::string encode_packet(const Packet& packet);
+
+// Replaces the {"_placeholder":true,"num":N} objects in `packet.data` with the attachments, as
+// JSON text holding their bytes, and turns the packet into a plain event or ack.
+// false when a placeholder is malformed or names no attachment, or counts disagree.
+bool reassemble(Packet& packet, const std::vector<std::string>& attachments);
+
+struct Event {
+  std::string name;
+  boost::json::array args;
+};
+
+// The name and arguments of an event packet: data must be an array starting with a string.
+std::optional<Event> as_event(const Packet& packet);
+
+// The text of an EVENT packet in the default namespace: 2["name",data].
+std::string encode_event(std::string_view name, const boost::json::value& data);
+
+}  // namespace zovan::net::socket_io
