@@ -11,6 +11,8 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
+#include "net/event_sink.h"
+
 namespace zovan::net {
 
 // Which browser origins may open a session. Requests without an Origin header (native apps,
@@ -30,12 +32,6 @@ struct EventServerOptions {
   std::size_t handler_threads = 4;
 };
 
-// How an emitted packet waits behind a client that reads slowly.
-enum class Delivery {
-  in_order,     // every packet reaches the client, in the order emitted
-  newest_wins,  // at most one unsent packet of this event per client; a newer one replaces it
-};
-
 // Called on a handler thread with the event's first argument, or null when it carried none.
 // Events of one connection run in arrival order; different connections overlap.
 // A handler that throws has its failure reported on standard error; the connection stays open.
@@ -43,7 +39,7 @@ using EventHandler = std::function<void(const boost::json::value& argument)>;
 
 // Socket.IO 5 over Engine.IO 4 (polling and WebSocket) on the default path "/socket.io/",
 // default namespace only.
-class EventServer {
+class EventServer final : public EventSink {
  public:
   explicit EventServer(EventServerOptions options = {});
   ~EventServer();
@@ -67,7 +63,7 @@ class EventServer {
   // Sends `event` with `data` to every client connected now; a no-op with none. The packet is
   // encoded once and shared by all clients. Safe from any thread.
   void emit(std::string_view event, const boost::json::object& data,
-            Delivery delivery = Delivery::in_order);
+            Delivery delivery = Delivery::in_order) override;
 
   // Runs `task` on a detached thread of its own.
   void start_background_task(std::function<void()> task);
