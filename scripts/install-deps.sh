@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb x11-xserver-utils xdotool x11-apps trayer
+  # private network namespaces for the address probe test (unshare is in util-linux)
+  iproute2 util-linux
   python3 python3-pil
 )
 
