@@ -180,6 +180,11 @@ TEST(SocketIoPacket, EncodesWhatItDecodes) {
     if (expected.nsp.empty()) expected.nsp = "/";
     EXPECT_EQ(decode_packet(c.text), expected) << c.text;
   }
+  // Numbers beyond a double become infinite when read; JSON has no word for that.
+  const auto huge = decode_packet(R"(2["e",1e999,{"a":[-1e999,2.5]}])");
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(encode_packet(*huge), R"(2["e",null,{"a":[null,2.5E0]}])");
+  EXPECT_EQ(encode_event("e", huge->data), R"(2["e",["e",null,{"a":[null,2.5E0]}]])");
   EXPECT_THROW(encode_packet({PacketType::connect_error, "/a,b", {}, parse("{}")}),
                std::invalid_argument);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
@@ -60,6 +61,37 @@ bool fill_placeholders(boost::json::value& value, const std::vector<std::string>
                        [&](auto& element) { return fill_placeholders(element, attachments); });
   }
   return true;
+}
+
+bool all_numbers_finite(const boost::json::value& value) {
+  if (const auto* number = value.if_double()) return std::isfinite(*number);
+  if (const auto* object = value.if_object()) {
+    return std::all_of(object->begin(), object->end(),
+                       [](const auto& member) { return all_numbers_finite(member.value()); });
+  }
+  if (const auto* array = value.if_array()) {
+    return std::all_of(array->begin(), array->end(), all_numbers_finite);
+  }
+  return true;
+}
+
+void non_finite_to_null(boost::json::value& value) {
+  if (const auto* number = value.if_double(); number && !std::isfinite(*number)) {
+    value = nullptr;
+  } else if (auto* object = value.if_object()) {
+    for (auto& member : *object) non_finite_to_null(member.value());
+  } else if (auto* array = value.if_array()) {
+    for (auto& element : *array) non_finite_to_null(element);
+  }
+}
+
+// JSON text of `value`. Peers may send numbers too large for a double ("1e999"), which Boost.JSON
+// would write back as Infinity, no JSON at all; they go out as null, as JavaScript writes them.
+std::string to_json(const boost::json::value& value) {
+  if (all_numbers_finite(value)) return boost::json::serialize(value);
+  boost::json::value copy = value;
+  non_finite_to_null(copy);
+  return boost::json::serialize(copy);
 }
 
 // Whether the data (or its absence) has the shape the packet type allows.
@@ -146,7 +178,7 @@ std::string encode_packet(const Packet& packet) {
     out += ',';
   }
   if (packet.id) out += std::to_string(*packet.id);
-  if (!packet.data.is_null()) out += boost::json::serialize(packet.data);
+  if (!packet.data.is_null()) out += to_json(packet.data);
   return out;
 }
 
@@ -174,7 +206,7 @@ std::string encode_event(std::string_view name, const boost::json::value& data) 
   std::string out = "2[";
   out += boost::json::serialize(boost::json::value(boost::json::string(name)));
   out += ',';
-  out += boost::json::serialize(data);
+  out += to_json(data);
   out += ']';
   return out;
 }
