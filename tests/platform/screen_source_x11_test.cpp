@@ -1,11 +1,14 @@
 #include "platform/x11/screen_source_x11.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -155,6 +158,38 @@ INSTANTIATE_TEST_SUITE_P(Transfers, X11ScreenSourceTest,
                            return info.param == PixelTransfer::requests_only ? "Requests"
                                                                              : "SharedMemory";
                          });
+
+// The streamer grabs on its grabber while handler threads open, count and close their own.
+TEST(X11ScreenSourceThreads, OthersOpenAndCountWhileGrabbersGrab) {
+  std::atomic<int> failures{0};
+  const auto guarded = [&](auto body) {
+    return [&failures, body] {
+      try {
+        body();
+      } catch (const std::exception& error) {
+        ++failures;
+        ADD_FAILURE() << error.what();
+      }
+    };
+  };
+  std::vector<std::thread> threads;
+  for (const auto transfer :
+       {PixelTransfer::shared_memory_when_possible, PixelTransfer::requests_only}) {
+    threads.emplace_back(guarded([transfer] {
+      const auto source = open_x11_screen_source(transfer);
+      for (int i = 0; i < 20; ++i) source->grab({1920 - 64 + i, 0, 128, 64});
+    }));
+  }
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back(guarded([&failures] {
+      for (int i = 0; i < 20; ++i) {
+        if (open_screen_source()->monitors().size() != 3) ++failures;
+      }
+    }));
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(failures.load(), 0);
+}
 
 TEST(X11ScreenSourceOpen, NamesTheDisplayItCouldNotReach) {
   struct Case {

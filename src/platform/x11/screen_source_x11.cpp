@@ -14,6 +14,7 @@
 
 #include "platform/x11/shm_image.h"
 #include "platform/x11/x11_error_trap.h"
+#include "platform/x11/x11_extension_lock.h"
 #include "platform/x11/x11_handles.h"
 #include "platform/x11/x11_pixels.h"
 #include "platform/x11/xwayland.h"
@@ -48,6 +49,8 @@ bool has_randr_monitors(Display* display) {
          XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
 }
 
+// Every X call below that may touch an extension runs under lock_x11_extensions(); the caller
+// holds it while this is constructed.
 class X11ScreenSource final : public ScreenSource {
  public:
   X11ScreenSource(DisplayHandle display, PixelTransfer transfer)
@@ -59,7 +62,15 @@ class X11ScreenSource final : public ScreenSource {
         use_shm_(transfer == PixelTransfer::shared_memory_when_possible &&
                  XShmQueryExtension(display_.get())) {}
 
+  ~X11ScreenSource() override {
+    const auto lock = lock_x11_extensions();
+    shm_.reset();
+    plain_.reset();
+    display_.reset();
+  }
+
   MonitorList monitors() override {
+    const auto lock = lock_x11_extensions();
     const CaptureRegion whole = screen();
     MonitorList list{whole};
     if (randr_monitors_) {
@@ -76,6 +87,7 @@ class X11ScreenSource final : public ScreenSource {
   }
 
   CapturedImage grab(const CaptureRegion& region) override {
+    const auto lock = lock_x11_extensions();
     if (region.width <= 0 || region.height <= 0 || region.width > max_side ||
         region.height > max_side) {
       throw std::runtime_error("cannot capture the region " + describe(region) +
@@ -181,12 +193,18 @@ std::unique_ptr<ScreenSource> open_x11_screen_source(PixelTransfer transfer) {
                              "\": no X server answered there; check that the desktop session is "
                              "running and DISPLAY names it");
   }
-  if (is_wayland_session() && is_xwayland(display.get())) {
-    throw std::runtime_error(
-        "this is a Wayland session, which ZOVAN does not support: through the X11 compatibility "
-        "server it would see only X11 windows. Log in to an X11 session to use it");
+  const auto lock = lock_x11_extensions();
+  try {
+    if (is_wayland_session() && is_xwayland(display.get())) {
+      throw std::runtime_error(
+          "this is a Wayland session, which ZOVAN does not support: through the X11 "
+          "compatibility server it would see only X11 windows. Log in to an X11 session to use it");
+    }
+    return std::make_unique<X11ScreenSource>(std::move(display), transfer);
+  } catch (...) {
+    display.reset();  // closing touches the extensions' records too
+    throw;
   }
-  return std::make_unique<X11ScreenSource>(std::move(display), transfer);
 }
 
 }  // namespace zovan::platform::x11
