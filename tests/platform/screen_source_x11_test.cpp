@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -15,7 +16,18 @@
 
 #include "x_desk.h"
 
-namespace zovan::platform::x11 {
+namespace zovan::platform {
+
+void PrintTo(const CaptureRegion& r, std::ostream* out) {
+  *out << r.width << "x" << r.height << " at " << r.left << "," << r.top;
+}
+
+namespace x11 {
+
+void PrintTo(PixelTransfer transfer, std::ostream* out) {
+  *out << (transfer == PixelTransfer::requests_only ? "requests only" : "shared memory");
+}
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -144,8 +156,7 @@ TEST_P(X11ScreenSourceTest, RefusesRegionsWithNothingToCapture) {
       {INT_MIN, 0, INT_MAX, 10},
   };
   for (const auto& region : cases) {
-    EXPECT_THROW(source_->grab(region), std::runtime_error)
-        << region.width << "x" << region.height << " at " << region.left << "," << region.top;
+    EXPECT_THROW(source_->grab(region), std::runtime_error) << ::testing::PrintToString(region);
   }
   // A refused region leaves the grabber usable.
   EXPECT_EQ(source_->grab({0, 0, 4, 4}).pixels.size(), 64u);
@@ -237,4 +248,5 @@ TEST(X11ScreenSourceOpen, RefusesOnlyTheCompatibilityServerOfAWaylandSession) {
 }
 
 }  // namespace
-}  // namespace zovan::platform::x11
+}  // namespace x11
+}  // namespace zovan::platform
