@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -46,27 +47,29 @@ TEST_F(WindowTest, AsksForTheAddressOnceAndShowsWhateverTheProbeGives) {
 
 TEST_F(WindowTest, UsesTheFontsOfTheTableWithTheEmojiFontNamed) {
   ZOVANApp& window = make_window();
-  // Sizes in pixels, like the window's; the button keeps the theme's font.
+  // Sizes in pixels, like the window's.
   const struct {
-    QWidget* widget;
-    QString family;
+    QLabel* label;
     int pixel_size;
     bool bold;
   } cases[] = {
-      {window.lbl_title, "Helvetica", 28, true},
-      {window.lbl_status, "Helvetica", 14, false},
-      {window.lbl_ip, "Helvetica", 12, false},
-      {window.btn_info, QApplication::font().family(), -1, false},
+      {window.lbl_title, 28, true},
+      {window.lbl_status, 14, false},
+      {window.lbl_ip, 12, false},
   };
   for (const auto& c : cases) {
-    const QFont font = c.widget->font();
-    const std::string name = c.widget->objectName().toStdString();
-    EXPECT_EQ(font.families().value(0), c.family) << name;
-    EXPECT_EQ(font.families().value(1), QStringLiteral("Noto Color Emoji")) << name;
+    const QFont font = c.label->font();
+    const std::string name = c.label->objectName().toStdString();
+    EXPECT_EQ(font.families().front(), QStringLiteral("Helvetica")) << name;
+    EXPECT_EQ(font.families().back(), QStringLiteral("Noto Color Emoji")) << name;
     EXPECT_EQ(font.pixelSize(), c.pixel_size) << name;
     EXPECT_EQ(font.bold(), c.bold) << name;
+    // The emoji font must never become the main font: digits and spaces would come from it.
+    const QFontInfo used(font);
+    EXPECT_FALSE(used.family().startsWith(QStringLiteral("Noto Color Emoji"))) << name;
+    EXPECT_EQ(used.bold(), c.bold) << name;
   }
-  EXPECT_EQ(window.btn_info->font().pointSizeF(), QApplication::font().pointSizeF());
+  EXPECT_EQ(window.btn_info->font(), QApplication::font(window.btn_info)) << "theme default";
 }
 
 TEST_F(WindowTest, IsDarkWithAGreenStatusLineAndAGreenButton) {

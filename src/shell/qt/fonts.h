@@ -10,7 +10,7 @@ namespace zovan::shell {
 // texts are drawn in colour.
 QFont make_font(const layout::FontSpec& spec);
 
-// `base` with the emoji font added after its own family.
+// `base` with the emoji font named after its own family.
 QFont with_emoji_font(QFont base);
 
 }  // namespace zovan::shell

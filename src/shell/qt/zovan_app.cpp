@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
+#include "shell/qt/emoji_button.h"
 #include "shell/qt/fonts.h"
 #include "shell/qt/icon_file.h"
 #include "shell/qt/qt_text.h"
@@ -35,7 +36,7 @@ ZOVANApp::ZOVANApp(ControlState& state, ZOVANAppHooks hooks)
     : lbl_title(make_label(texts::title, layout::title_font, this)),
       lbl_status(make_label(texts::status, layout::status_font, this)),
       lbl_ip(new QLabel(this)),
-      btn_info(new QPushButton(this)),
+      btn_info(new EmojiButton(this)),
       state_(state),
       hooks_(std::move(hooks)) {
   setWindowTitle(qt_text(texts::window_title));
@@ -59,7 +60,6 @@ void ZOVANApp::build_widgets(const std::string& local_ip) {
 
   btn_info->setObjectName(QStringLiteral("btn_info"));
   btn_info->setText(qt_text(texts::info_button));
-  btn_info->setFont(with_emoji_font(btn_info->font()));
   connect(btn_info, &QPushButton::clicked, this, &ZOVANApp::show_info);
 
   auto* column = new QVBoxLayout(this);
