@@ -2,15 +2,13 @@
 """The desktop shell on a real X server with a real tray host, driven from outside.
 
 Runs inside `virtual-desktop run [--tray] --`, which provides DISPLAY. Starts shell_host (the
-shell as the program starts it), presses the window manager's close button with
-send_close_request, opens the tray menu with a right click and clicks its items, and reads the
-screen with ImageMagick's `import`. Screenshots are kept in the artifacts folder.
+shell as the program starts it), works the window and the tray menu through tray_driver, and
+reads the screen with ImageMagick's `import`. Screenshots are kept in the artifacts folder.
 
     desktop_shell_test.py --bin-dir DIR --assets DIR --artifacts DIR [--no-tray] [unittest args]
 """
 import argparse
 import os
-import re
 import subprocess
 import sys
 import tempfile
@@ -19,70 +17,14 @@ import unittest
 
 from PIL import Image
 
+from tray_driver import (QUIT_ITEM, RESTORE_ITEM, choose_tray_item, close_window, is_viewable,
+                         main_window, run, tray_icons, wait_for)
+
 ARGS = None
-WINDOW_TITLE = "ZOVAN - Tu compañero de flojera"
 STATUS_GREEN = (0x10, 0xB9, 0x81)
 FALLBACK_DARK = (15, 23, 42)
 FALLBACK_LIGHT = (56, 189, 248)
 LOGO_GREEN = (16, 185, 129)  # the listening light drawn in assets/zovan_logo.ico
-
-
-def wait_for(what, probe, timeout=10.0):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out waiting for {what}")
-        time.sleep(0.05)
-
-
-def run(*command):
-    return subprocess.run(command, check=True, capture_output=True, text=True).stdout
-
-
-def window_tree():
-    """(depth, id, name, class) for every window, from `xwininfo -root -tree`."""
-    windows = []
-    pattern = re.compile(r'^(\s+)(0x[0-9a-f]+) (?:"(.*?)"|\(has no name\)): \((.*?)\)')
-    for line in run("xwininfo", "-root", "-tree").splitlines():
-        match = pattern.match(line)
-        if match:
-            depth = len(match.group(1))
-            windows.append((depth, int(match.group(2), 16), match.group(3) or "", match.group(4)))
-    return windows
-
-
-def tray_icons():
-    """Ids of our windows docked in the tray host's panel."""
-    icons, panel_depth = [], None
-    for depth, wid, _, klass in window_tree():
-        if panel_depth is not None and depth <= panel_depth:
-            panel_depth = None
-        if klass == '"panel" "trayer"':
-            panel_depth = depth
-        elif panel_depth is not None and klass.startswith('"zovan"'):
-            icons.append(wid)
-    return icons
-
-
-def geometry(wid):
-    info = run("xwininfo", "-id", str(wid))
-
-    def field(name):
-        return int(re.search(rf"{name}:\s+(-?\d+)", info).group(1))
-
-    viewable = "Map State: IsViewable" in info
-    return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-            field("Height"), viewable)
-
-
-def is_viewable(wid):
-    try:
-        return geometry(wid)[4]
-    except subprocess.CalledProcessError:
-        return False  # destroyed
 
 
 def screenshot(wid, name):
@@ -112,37 +54,14 @@ class Shell:
 
     def _find_window(self):
         self.assert_running()
-        for _, wid, name, klass in window_tree():
-            if name == WINDOW_TITLE and klass.startswith('"zovan"') and is_viewable(wid):
-                return wid
-        return None
+        return main_window()
 
     def assert_running(self):
         if self.process.poll() is not None:
             raise AssertionError(f"shell_host ended with status {self.process.returncode}")
 
     def close_window(self):
-        run(os.path.join(ARGS.bin_dir, "send_close_request"), str(self.window))
-
-    def choose_tray_item(self, index):
-        """Right-clicks our tray icon and clicks item `index` of the menu that opens."""
-        icon = wait_for("one tray icon", lambda: tray_icons() if len(tray_icons()) == 1 else None)
-        x, y, w, h, _ = geometry(icon[0])
-        known = {wid for _, wid, _, _ in window_tree()}
-        run("xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "3")
-
-        def menu():
-            for _, wid, _, klass in window_tree():
-                if wid not in known and klass.startswith('"zovan"') and is_viewable(wid):
-                    return wid
-            return None
-
-        mx, my, mw, mh, _ = geometry(wait_for("the tray menu", menu))
-        # Two items of equal height fill the menu.
-        item_y = my + mh * (2 * index + 1) // 4
-        run("xdotool", "mousemove", str(mx + mw // 2), str(item_y))
-        time.sleep(0.1)  # let the item under the pointer light up, as a user's would
-        run("xdotool", "click", "1")
+        close_window(ARGS.bin_dir, self.window)
 
     def stop(self):
         if self.process.poll() is None:
@@ -166,8 +85,12 @@ class WithTray(unittest.TestCase):
 
     def test_window_is_dark_with_the_green_status_line(self):
         shell = Shell(self, ARGS.assets)
-        time.sleep(0.5)  # first paint
-        image = screenshot(shell.window, "zovan_window.png")
+
+        def painted():
+            image = screenshot(shell.window, "zovan_window.png")
+            return image if count(image, STATUS_GREEN, 12) > 40 else None
+
+        image = wait_for("the status line to be drawn", painted)
         self.assertEqual(image.size, (350, 250))
         for corner in [(1, 1), (348, 1), (1, 248), (348, 248)]:
             r, g, b = image.getpixel(corner)
@@ -192,7 +115,7 @@ class WithTray(unittest.TestCase):
         logo = icon_image(first[0], "tray_icon_logo.png")
         self.assertGreater(count(logo, LOGO_GREEN, 40), 0)
 
-        shell.choose_tray_item(0)
+        choose_tray_item(RESTORE_ITEM)
         wait_for("the window to come back", lambda: is_viewable(shell.window))
         wait_for("the icon to leave", lambda: tray_icons() == [])
 
@@ -227,7 +150,7 @@ class WithTray(unittest.TestCase):
     def test_quit_item_ends_the_process_with_status_zero(self):
         shell = Shell(self, ARGS.assets)
         shell.close_window()
-        shell.choose_tray_item(1)
+        choose_tray_item(QUIT_ITEM)
         self.assertEqual(shell.process.wait(timeout=10), 0)
         wait_for("the icon to leave", lambda: tray_icons() == [])
         self.assertFalse(is_viewable(shell.window))
