@@ -18,9 +18,11 @@ import unittest
 from PIL import Image
 
 from tray_driver import (QUIT_ITEM, RESTORE_ITEM, choose_tray_item, close_window, is_viewable,
-                         main_window, run, tray_icons, wait_for)
+                         main_window, run, tray_icons, wait_for, window_tree)
 
 ARGS = None
+USAGE_TITLE = "Información de Uso"
+BUTTON_GREEN = (0x2F, 0xA5, 0x72)  # the theme's accent
 STATUS_GREEN = (0x10, 0xB9, 0x81)
 FALLBACK_DARK = (15, 23, 42)
 FALLBACK_LIGHT = (56, 189, 248)
@@ -68,6 +70,19 @@ class Shell:
             self.process.kill()
             self.process.wait()
         self.log.close()
+
+
+def button_centre(window):
+    """Where the green info button is on the screen (the window sits at 0,0), or None."""
+    image = screenshot(window, "zovan_window_for_button.png")
+    xs, ys = [], []
+    for index, pixel in enumerate(image.getdata()):
+        if near(pixel, BUTTON_GREEN, 8):
+            xs.append(index % image.width)
+            ys.append(index // image.width)
+    if len(xs) < 500:
+        return None
+    return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
 
 
 def icon_image(wid, name):
@@ -146,6 +161,24 @@ class WithTray(unittest.TestCase):
         shell = Shell(self, ARGS.assets)
         self.assertIn("_NET_WM_ICON(CARDINAL) =",
                       run("xprop", "-id", str(shell.window), "_NET_WM_ICON"))
+
+    def test_each_press_opens_another_dialog_kept_above(self):
+        shell = Shell(self, ARGS.assets)
+        x, y = wait_for("the button to be drawn", lambda: button_centre(shell.window))
+        dialogs = []
+        for press in range(3):
+            # With no window manager every new window opens at the top left, over the button,
+            # so each dialog is moved aside before the next press.
+            run("xdotool", "mousemove", str(x), str(y), "click", "1")
+            dialog = wait_for(f"dialog {press + 1}", lambda: next(
+                (wid for _, wid, name, _ in window_tree()
+                 if name == USAGE_TITLE and wid not in dialogs and is_viewable(wid)), None))
+            dialogs.append(dialog)
+            run("xdotool", "windowmove", str(dialog), str(400 + 400 * press), "300")
+        for dialog in dialogs:
+            self.assertTrue(is_viewable(dialog))
+            self.assertIn("_NET_WM_STATE_ABOVE", run("xprop", "-id", str(dialog), "_NET_WM_STATE"))
+        self.assertTrue(is_viewable(shell.window))
 
     def test_quit_item_ends_the_process_with_status_zero(self):
         shell = Shell(self, ARGS.assets)

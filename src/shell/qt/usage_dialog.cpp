@@ -27,7 +27,8 @@ QWidget* open_usage_dialog(QWidget* parent) {
   auto* column = new QVBoxLayout(dialog);
   const int margin = layout::usage_text_margin;
   column->setContentsMargins(margin, margin, margin, margin);
-  column->addWidget(text);
+  // Lines flush left within the block; the block sits centred under the top margin.
+  column->addWidget(text, 0, Qt::AlignHCenter | Qt::AlignTop);
 
   // The asked-for size, grown to the text where the text needs more: the usage lines must not
   // be cut off, and they are wider than 380 at this font on common fonts.

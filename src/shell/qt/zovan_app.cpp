@@ -35,7 +35,7 @@ void add_padded(QVBoxLayout* column, QWidget* widget, layout::Padding padding) {
 ZOVANApp::ZOVANApp(ControlState& state, ZOVANAppHooks hooks)
     : lbl_title(make_label(texts::title, layout::title_font, this)),
       lbl_status(make_label(texts::status, layout::status_font, this)),
-      lbl_ip(new QLabel(this)),
+      lbl_ip(make_label({}, layout::ip_font, this)),
       btn_info(new EmojiButton(this)),
       state_(state),
       hooks_(std::move(hooks)) {
@@ -54,8 +54,6 @@ void ZOVANApp::build_widgets(const std::string& local_ip) {
   lbl_status->setPalette(status_palette);
 
   lbl_ip->setObjectName(QStringLiteral("lbl_ip"));
-  lbl_ip->setTextFormat(Qt::PlainText);
-  lbl_ip->setFont(make_font(layout::ip_font));
   lbl_ip->setText(qt_text(texts::ip_prefix) + qt_text(local_ip));
 
   btn_info->setObjectName(QStringLiteral("btn_info"));
