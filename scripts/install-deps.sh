@@ -12,6 +12,7 @@ packages=(
   libturbojpeg0-dev libhwy-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev
   qt6-base-dev fonts-noto-color-emoji
+  libxkbcommon-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
