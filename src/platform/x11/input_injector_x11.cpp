@@ -129,8 +129,7 @@ class X11InputInjector final : public input::InputInjector {
  private:
   x11::PointerPosition checked_pointer() {
     const auto pointer = x11::query_pointer(connection_.display());
-    if (fail_safe_)
-      x11::check_fail_safe(connection_.display(), connection_.has_monitors(), pointer);
+    if (fail_safe_) corners_.check(connection_.display(), pointer);
     return pointer;
   }
 
@@ -152,6 +151,7 @@ class X11InputInjector final : public input::InputInjector {
 
   x11::XTestConnection connection_;
   SpareKeys spare_{connection_};
+  x11::FailSafeCorners corners_{connection_.has_monitors()};
   // Written by start-up, read by every operation.
   std::atomic<bool> fail_safe_{false};
 };

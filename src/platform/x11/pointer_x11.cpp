@@ -50,9 +50,15 @@ bool in_corner(const MonitorRect& monitor, int x, int y) {
   return (x == monitor.x || x == right) && (y == monitor.y || y == bottom);
 }
 
-void check_fail_safe(Display* display, bool has_monitors, const PointerPosition& pointer) {
+void FailSafeCorners::check(Display* display, const PointerPosition& pointer) {
   if (pointer.screen != DefaultScreen(display)) return;
-  if (in_corner(primary_monitor(display, has_monitors), pointer.x, pointer.y)) {
+  const auto now = std::chrono::steady_clock::now();
+  if (!read_ || now - read_at_ >= refresh_time) {
+    primary_ = primary_monitor(display, has_monitors_);
+    read_at_ = now;
+    read_ = true;
+  }
+  if (in_corner(primary_, pointer.x, pointer.y)) {
     throw std::runtime_error(
         "fail-safe: the pointer rests in a corner of the primary monitor (at " +
         std::to_string(pointer.x) + "," + std::to_string(pointer.y) +

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include <X11/Xlib.h>
 
 namespace zovan::platform::x11 {
@@ -27,7 +29,23 @@ MonitorRect primary_monitor(Display* display, bool has_monitors);
 // Whether (x, y) is one of the four corner pixels of `monitor`.
 bool in_corner(const MonitorRect& monitor, int x, int y);
 
-// Throws std::runtime_error when the pointer rests in a corner of the primary monitor.
-void check_fail_safe(Display* display, bool has_monitors, const PointerPosition& pointer);
+// The fail-safe's test. Asking the server for its monitors costs a round trip on every
+// injected event, so the answer is kept for a moment: a monitor change reaches the fail-safe
+// within refresh_time. Used under the connection's lock.
+class FailSafeCorners {
+ public:
+  static constexpr std::chrono::milliseconds refresh_time{500};
+
+  explicit FailSafeCorners(bool has_monitors) : has_monitors_(has_monitors) {}
+
+  // Throws std::runtime_error when `pointer` rests in a corner of the primary monitor.
+  void check(Display* display, const PointerPosition& pointer);
+
+ private:
+  bool has_monitors_;
+  MonitorRect primary_;
+  std::chrono::steady_clock::time_point read_at_{};
+  bool read_ = false;
+};
 
 }  // namespace zovan::platform::x11
