@@ -16,7 +16,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb x11-xserver-utils xdotool x11-apps trayer
+  xvfb x11-xserver-utils x11-xkb-utils xdotool x11-apps trayer
   python3 python3-pil
 )
 

@@ -76,6 +76,24 @@ std::vector<unsigned long> X11Desktop::core_keymap() {
   return keymap;
 }
 
+void X11Desktop::remove_from_keymap(const std::string& keysym) {
+  const KeySym removed = XStringToKeysym(keysym.c_str());
+  ASSERT_NE(removed, static_cast<KeySym>(NoSymbol)) << keysym;
+  int min = 0, max = 0, per_keycode = 0;
+  XDisplayKeycodes(display_, &min, &max);
+  KeySym* symbols =
+      XGetKeyboardMapping(display_, static_cast<KeyCode>(min), max - min + 1, &per_keycode);
+  for (int keycode = min; keycode <= max; ++keycode) {
+    KeySym* row = symbols + (keycode - min) * per_keycode;
+    if (std::find(row, row + per_keycode, removed) == row + per_keycode) continue;
+    std::fill(row, row + per_keycode, static_cast<KeySym>(NoSymbol));
+    XChangeKeyboardMapping(display_, keycode, per_keycode, row, 1);
+  }
+  XFree(symbols);
+  XSync(display_, False);
+  layout_ = "changed";
+}
+
 void X11Desktop::use_layout(const std::string& layout) {
   const std::string command = "setxkbmap -layout " + layout;
   ASSERT_EQ(std::system(command.c_str()), 0) << command;

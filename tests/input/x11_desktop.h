@@ -30,6 +30,9 @@ class X11Desktop : public ::testing::Test {
   std::pair<int, int> pointer();
   // The keyboard map as core clients see it, keysyms of every keycode.
   std::vector<unsigned long> core_keymap();
+  // Takes the keysym named `keysym` off every key, as a keymap without it would be; the
+  // layout is set afresh after the test.
+  void remove_from_keymap(const std::string& keysym);
   // Switches the keyboard layout with setxkbmap ("us", "es", "de").
   void use_layout(const std::string& layout);
 

@@ -72,6 +72,15 @@ TEST_F(X11Keys, KeyWordsArriveAsTheirKeys) {
   }
 }
 
+TEST_F(X11Keys, NamedKeysMissingFromTheKeymapArriveThroughASpareKeycode) {
+  remove_from_keymap("XF86AudioMute");
+  remove_from_keymap("Escape");
+  injector->press("volumemute");
+  const std::string_view keys[] = {"ctrl", "esc"};
+  injector->hotkey(keys);
+  EXPECT_EQ(received(), stroke("XF86AudioMute") + chord({"Control_L", "Escape"}));
+}
+
 TEST_F(X11Keys, UnknownChordKeyFailsBeforeAnyKeyGoesDown) {
   const std::string_view keys[] = {"ctrl", "shift"};
   EXPECT_THROW(injector->hotkey(keys), std::invalid_argument);
