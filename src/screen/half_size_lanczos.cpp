@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <hwy/cache_control.h>
+
 #include "screen/lanczos_kernels.h"
 
 namespace zovan::screen {
@@ -15,6 +17,22 @@ constexpr int kHalfTaps = 12;  // inputs per output of an unclipped 2:1 Lanczos-
 bool has_interior_window(const AxisWeights& axis, int x, const std::int32_t* reference) {
   return axis.first[x] == 2 * x - 5 && axis.count[x] == kHalfTaps &&
          std::equal(reference, reference + kHalfTaps, axis.weights_of(x));
+}
+
+// A row stride of an odd number of cache lines. The kernels read a dozen rows at the same
+// column; with power-of-two strides they would all fall into a few L1 sets and evict each other.
+std::size_t spread_stride(std::size_t elements) {
+  constexpr std::size_t kLine = 64 / sizeof(std::int16_t);
+  const std::size_t lines = (elements + kLine - 1) / kLine;
+  return (lines | 1) * kLine;
+}
+
+// Asks for a whole row ahead of its use. A row spans two pages, where the hardware's stream
+// prefetchers stop, and the kernels consume it in one short burst that exposes memory latency.
+void prefetch(const std::uint8_t* bytes, std::size_t size) {
+  for (std::size_t at = 0; at < size; at += 64) {
+    hwy::Prefetch(bytes + at);
+  }
 }
 
 }  // namespace
@@ -39,7 +57,11 @@ const RgbImage& HalfSizeLanczos::resize(std::span<const std::uint8_t> bgra, int 
     const int first = vertical_.first[y];
     const int count = vertical_.count[y];
     for (; next_row < first + count; ++next_row) {
-      resample_row(bgra.data() + next_row * row_bytes, ring_slot(next_row));
+      const std::uint8_t* row = bgra.data() + next_row * row_bytes;
+      if (next_row + 1 < in_height_) {
+        prefetch(row + row_bytes, row_bytes);
+      }
+      resample_row(row, ring_slot(next_row));
     }
     for (int t = 0; t < count; ++t) {
       row_pointers_[t] = ring_slot(first + t);
@@ -77,14 +99,14 @@ void HalfSizeLanczos::prepare(int width, int height) {
       fast_begin_ = fast_end_ = 0;
     }
   }
-  split_stride_ = std::size_t(out_.width) + kernels::kOverrun;
+  split_stride_ = spread_stride(std::size_t(out_.width) + kernels::kOverrun);
   split_.assign(split_stride_ * 6, 0);
-  plane_stride_ = std::size_t(out_.width) + kernels::kOverrun;
+  plane_stride_ = spread_stride(std::size_t(out_.width) + kernels::kOverrun);
   ring_.assign(plane_stride_ * 3 * std::size_t(vertical_.taps), 0);
   row_pointers_.assign(std::size_t(vertical_.taps), nullptr);
 }
 
-void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, std::uint8_t* planes) {
+void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, std::int16_t* planes) {
   const auto any = [&](int begin, int end) {
     kernels::resample_row_any(bgra_row, horizontal_.first.data(), horizontal_.count.data(),
                               horizontal_.weights.data(), horizontal_.taps, begin, end, planes,
@@ -102,7 +124,7 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, std::uint8_t* p
   any(fast_end_, out_.width);
 }
 
-std::uint8_t* HalfSizeLanczos::ring_slot(int row) {
+std::int16_t* HalfSizeLanczos::ring_slot(int row) {
   return ring_.data() + std::size_t(row % vertical_.taps) * plane_stride_ * 3;
 }
 
