@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <hwy/cache_control.h>
-
 #include "screen/lanczos_kernels.h"
 
 namespace zovan::screen {
@@ -25,14 +23,6 @@ std::size_t spread_stride(std::size_t elements) {
   constexpr std::size_t kLine = 64 / sizeof(std::int16_t);
   const std::size_t lines = (elements + kLine - 1) / kLine;
   return (lines | 1) * kLine;
-}
-
-// Asks for a whole row ahead of its use. A row spans two pages, where the hardware's stream
-// prefetchers stop, and the kernels consume it in one short burst that exposes memory latency.
-void prefetch(const std::uint8_t* bytes, std::size_t size) {
-  for (std::size_t at = 0; at < size; at += 64) {
-    hwy::Prefetch(bytes + at);
-  }
 }
 
 }  // namespace
@@ -58,10 +48,7 @@ const RgbImage& HalfSizeLanczos::resize(std::span<const std::uint8_t> bgra, int 
     const int count = vertical_.count[y];
     for (; next_row < first + count; ++next_row) {
       const std::uint8_t* row = bgra.data() + next_row * row_bytes;
-      if (next_row + 1 < in_height_) {
-        prefetch(row + row_bytes, row_bytes);
-      }
-      resample_row(row, ring_slot(next_row));
+      resample_row(row, next_row + 1 < in_height_ ? row + row_bytes : nullptr, ring_slot(next_row));
     }
     for (int t = 0; t < count; ++t) {
       row_pointers_[t] = ring_slot(first + t);
@@ -106,7 +93,8 @@ void HalfSizeLanczos::prepare(int width, int height) {
   row_pointers_.assign(std::size_t(vertical_.taps), nullptr);
 }
 
-void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, std::int16_t* planes) {
+void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
+                                   std::int16_t* planes) {
   const auto any = [&](int begin, int end) {
     kernels::resample_row_any(bgra_row, horizontal_.first.data(), horizontal_.count.data(),
                               horizontal_.weights.data(), horizontal_.taps, begin, end, planes,
@@ -116,7 +104,7 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, std::int16_t* p
     any(0, out_.width);
     return;
   }
-  kernels::split_even_odd(bgra_row, in_width_, split_.data(), split_stride_);
+  kernels::split_even_odd(bgra_row, next_row, in_width_, split_.data(), split_stride_);
   // The fast kernel writes whole vectors past fast_end_; the edge outputs overwrite them after.
   kernels::halve_row_symmetric(split_.data(), split_stride_, fast_weights_.data(), fast_begin_,
                                fast_end_, planes, plane_stride_);

@@ -28,7 +28,8 @@ class HalfSizeLanczos {
 
  private:
   void prepare(int width, int height);
-  void resample_row(const std::uint8_t* bgra_row, std::int16_t* planes);
+  void resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
+                    std::int16_t* planes);
   std::int16_t* ring_slot(int row);
 
   int in_width_ = 0;

@@ -9,6 +9,7 @@
 // Compiled once per SIMD target; HWY_DYNAMIC_DISPATCH picks the best one this CPU runs.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "screen/lanczos_kernels.cpp"
+#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -95,8 +96,8 @@ class PairSums {
   V32 upper_high_, upper_high1_, upper_low_, upper_low1_;
 };
 
-void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                  std::size_t lane_stride) {
+void SplitEvenOdd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
+                  std::int16_t* split, std::size_t lane_stride) {
   const hn::ScalableTag<std::uint32_t> d32;
   const hn::Repartition<std::uint16_t, decltype(d32)> du16;
   const hn::Repartition<std::int16_t, decltype(d32)> di16;
@@ -110,6 +111,11 @@ void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
   int x = 0;
   for (; x + 4 * n <= width; x += 4 * n) {
     // Pixels as 32-bit lanes, then as two 16-bit halves: blue | green << 8, red | unused << 8.
+    if (next != nullptr) {
+      for (int line = 0; line < 16 * n; line += 64) {
+        hwy::Prefetch(next + 4 * std::size_t(x) + line);
+      }
+    }
     const auto v0 = load(x), v1 = load(x + n), v2 = load(x + 2 * n), v3 = load(x + 3 * n);
     for (int parity = 0; parity < 2; ++parity) {
       const auto low = parity ? hn::ConcatOdd(d32, v1, v0) : hn::ConcatEven(d32, v1, v0);
@@ -271,9 +277,9 @@ HWY_EXPORT(HalveRowSymmetric);
 HWY_EXPORT(ResampleRowAny);
 HWY_EXPORT(BlendRowsToRgb);
 
-void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                    std::size_t lane_stride) {
-  HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, width, split, lane_stride);
+void split_even_odd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
+                    std::int16_t* split, std::size_t lane_stride) {
+  HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, next, width, split, lane_stride);
 }
 
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,

@@ -16,9 +16,10 @@ inline constexpr std::size_t kOverrun = 64;
 
 // Splits BGRA row `bgra` (`width` pixels, even) into even and odd samples of each colour as 16-bit
 // values: split[c * lane_stride + m] and split[(3 + c) * lane_stride + m] hold colour c (0 red,
-// 1 green, 2 blue) of pixels 2m and 2m + 1. lane_stride >= width / 2 + kOverrun.
-void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                    std::size_t lane_stride);
+// 1 green, 2 blue) of pixels 2m and 2m + 1. lane_stride >= width / 2 + kOverrun. Prefetches
+// `next` (the following row, or null) as it goes, so that row arrives while this one is filtered.
+void split_even_odd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
+                    std::int16_t* split, std::size_t lane_stride);
 
 // Outputs [begin, end) of the exact 2:1 horizontal pass from split samples (split_even_odd), all
 // with the 12 symmetric weights `weights` centred on input 2x + 1/2. May write up to kOverrun

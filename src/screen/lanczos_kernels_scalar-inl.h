@@ -6,8 +6,8 @@ inline std::uint8_t clip_to_byte(std::int32_t sum) {
   return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                  std::size_t lane_stride) {
+void SplitEvenOdd(const std::uint8_t* bgra, const std::uint8_t* /*next*/, int width,
+                  std::int16_t* split, std::size_t lane_stride) {
   for (int x = 0; x < width; ++x) {
     const int half = (x & 1) * 3;
     for (int colour = 0; colour < 3; ++colour) {
