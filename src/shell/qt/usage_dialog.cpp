@@ -30,8 +30,8 @@ QWidget* open_usage_dialog(QWidget* parent) {
   // Lines flush left within the block; the block sits centred under the top margin.
   column->addWidget(text, 0, Qt::AlignHCenter | Qt::AlignTop);
 
-  // The asked-for size, grown to the text where the text needs more: the usage lines must not
-  // be cut off, and they are wider than 380 at this font on common fonts.
+  // The asked-for size, grown where the text needs more: with a wider stand-in for Helvetica
+  // the usage lines would otherwise be cut off at the right.
   dialog->resize(QSize(layout::usage_dialog_size.width, layout::usage_dialog_size.height)
                      .expandedTo(dialog->minimumSizeHint()));
   dialog->show();
