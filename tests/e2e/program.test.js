@@ -9,6 +9,14 @@ const { io } = require('socket.io-client');
 
 const program = process.env.ZOVAN_PROGRAM;
 
+// Kills the program by its PID and waits until it is gone, so the port is free again.
+async function stop(child) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  child.kill('SIGKILL');
+  await exited;
+}
+
 function start() {
   const child = spawn(program, [], { stdio: ['ignore', 'pipe', 'pipe'], cwd: path.dirname(program) });
   child.out = '';
@@ -36,7 +44,7 @@ async function connectWithRetry(options) {
 
 test('the program serves Socket.IO on port 5000', async (t) => {
   const child = start();
-  t.after(() => child.kill('SIGKILL'));
+  t.after(() => stop(child));
   for (const transports of [['polling'], ['websocket'], ['polling', 'websocket']]) {
     const socket = await connectWithRetry({ transports });
     assert.ok(socket.connected, transports.join());
@@ -48,7 +56,7 @@ test('with port 5000 taken the server thread writes one Error line', async (t) =
   const holder = net.createServer();
   await new Promise((resolve) => holder.listen(5000, '127.0.0.1', resolve));
   const child = start();
-  t.after(() => { child.kill('SIGKILL'); holder.close(); });
+  t.after(async () => { await stop(child); holder.close(); });
   const deadline = Date.now() + 5000;
   while (!child.out.includes('\n') && Date.now() < deadline) {
     await new Promise((r) => setTimeout(r, 20));
