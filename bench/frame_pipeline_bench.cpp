@@ -69,12 +69,12 @@ void register_benchmarks(const std::vector<Frame>& frames) {
     add("resize", [&f](benchmark::State& state) {
       zovan::screen::FrameEncoder encoder;
       for (auto _ : state) {
-        benchmark::DoNotOptimize(encoder.resize(view(f)).pixels.data());
+        benchmark::DoNotOptimize(encoder.resize(view(f)).luma.data());
       }
     });
     add("jpeg", [&f](benchmark::State& state) {
       zovan::screen::FrameEncoder encoder;
-      const zovan::screen::RgbImage half = encoder.resize(view(f));
+      const zovan::screen::Yuv420Image half = encoder.resize(view(f));
       for (auto _ : state) {
         benchmark::DoNotOptimize(encoder.compress(half).data());
       }
