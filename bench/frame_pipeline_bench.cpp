@@ -151,6 +151,9 @@ void print_summary(const std::vector<Frame>& frames, const std::map<std::string,
   std::printf("\n%-18s %9s %9s %9s %9s %9s | %9s %9s %9s | %8s %8s\n", "frame (ms)", "memcpy",
               "resize", "jpeg", "base64", "total", "pil conv", "pil rsz", "pil total", "pil/ours",
               "tot/memc");
+  std::printf(
+      "(memcpy copies into one buffer kept from run to run; our resize includes the\n"
+      " conversion to YCbCr 4:2:0; Pillow's conv is frombytes, its total all four stages)\n");
   for (const Frame& f : frames) {
     const auto at = [&](const char* stage) {
       const auto it = ours.find(std::string(stage) + "/" + f.name);
