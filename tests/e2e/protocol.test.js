@@ -2,6 +2,7 @@
 // cases that close one session (overlapping polls, oversized bodies and messages, malformed
 // packets, silence) while the server goes on.
 'use strict';
+const net = require('node:net');
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const WebSocket = require('ws');
@@ -69,6 +70,17 @@ test('protocol', async (t) => {
     assert.equal(status, 403);
   });
 
+  await t.test('a request head over 8 KB is cut off, the server goes on', async () => {
+    const socket = net.connect(server.port, '127.0.0.1');
+    socket.on('error', () => {});
+    socket.write(`GET ${eio('transport=polling')} HTTP/1.1\r\nHost: x\r\nX-Big: ${'y'.repeat(9000)}\r\n\r\n`);
+    let answer = '';
+    socket.on('data', (chunk) => { answer += chunk; });
+    await new Promise((resolve) => socket.on('close', resolve));
+    assert.equal(answer, '');
+    assert.equal((await request(server, 'GET', eio('transport=polling'))).status, 200);
+  });
+
   await t.test('a CORS preflight is answered', async () => {
     const answer = await request(server, 'OPTIONS', eio('transport=polling'), {
       headers: { origin: 'http://192.168.0.7', 'access-control-request-method': 'POST',
@@ -90,6 +102,29 @@ test('protocol', async (t) => {
     while (seen.length < 3) seen.push(...(await session.get()).body.split('\x1e'));
     assert.ok(seen.includes('42["echo",{"arg":{"n":1}}]'), seen.join(' | '));
     assert.ok(seen.includes('431[]'), seen.join(' | '));
+  });
+
+  await t.test('upgrade: probe answered, waiting GET released with a noop, then WebSocket only', async () => {
+    const session = await pollingSession(server);
+    await session.post('40');
+    await session.get();  // the CONNECT answer
+    const waiting = session.get();
+    const ws = new WebSocket(`ws://127.0.0.1:${server.port}${eio(`transport=websocket&sid=${session.sid}`)}`);
+    const messages = [];
+    ws.on('message', (data) => messages.push(data.toString()));
+    await new Promise((resolve, reject) => { ws.once('open', resolve); ws.once('error', reject); });
+    const started = Date.now();
+    ws.send('2probe');
+    assert.equal((await waiting).body, '6');  // long before the 5 s ping would answer it
+    assert.ok(Date.now() - started < 2000);
+    await until(() => messages.includes('3probe'), 2000, 'the probe answer');
+    ws.send('5');
+    ws.send('42["echo",{"over":"websocket"}]');
+    await until(() => messages.includes('42["echo",{"arg":{"over":"websocket"}}]'), 2000, 'echo');
+    const late = await session.get();
+    assert.equal(late.status, 400);
+    assert.equal(JSON.parse(late.body).code, 3);
+    ws.close();
   });
 
   await t.test('a second waiting GET closes the session', async () => {
