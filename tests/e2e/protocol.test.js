@@ -6,7 +6,7 @@ const net = require('node:net');
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const WebSocket = require('ws');
-const { startServer, until } = require('./server');
+const { startServer, connect, closeAll, next, until } = require('./server');
 const { request, eio, pollingSession, joinedWebSocket } = require('./raw');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -15,7 +15,7 @@ test('protocol', async (t) => {
   // Long heartbeat so only the case under test ends a session.
   const server = await startServer(['--ping-interval', '5000', '--ping-timeout', '5000',
                                     '--connect-timeout', '5000']);
-  t.after(() => server.stop());
+  t.after(() => { closeAll(); server.stop(); });
 
   await t.test('error answers', async () => {
     const cases = [
@@ -151,6 +151,23 @@ test('protocol', async (t) => {
     const closed = new Promise((resolve) => ws.on('close', (code) => resolve(code)));
     ws.send(`42["echo",{"big":"${'x'.repeat(150_000)}"}]`);
     assert.equal(await closed, 1009);
+  });
+
+  await t.test('a client flooding its handler queue is cut off and its backlog dropped', async () => {
+    const observer = await connect(server);
+    let handled = 0;
+    observer.on('slow_done', () => { handled++; });
+    const flooder = await joinedWebSocket(server);
+    const closed = new Promise((resolve) => flooder.on('close', resolve));
+    for (let i = 0; i < 4200; i++) flooder.send('42["slow",{"ms":20}]');
+    await closed;
+    assert.match(server.stderr, /too many events waiting for their handlers/);
+    const atClose = handled;
+    await sleep(600);
+    // Kept, the backlog would run for 80 s at one event every 20 ms.
+    assert.ok(handled - atClose <= 3, `${handled - atClose} queued events still ran`);
+    observer.emit('echo', { after: 'flood' });
+    assert.deepEqual(await next(observer, 'echo'), { arg: { after: 'flood' } });
   });
 
   await t.test('a malformed packet closes that session only', async () => {
