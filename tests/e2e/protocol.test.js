@@ -99,15 +99,20 @@ test('protocol', async (t) => {
     // Two packets in one POST, joined by the record separator.
     await session.post('42["echo",{"n":1}]\x1e421["echo",{"n":2}]');
     const seen = [];
-    while (seen.length < 3) seen.push(...(await session.get()).body.split('\x1e'));
-    assert.ok(seen.includes('42["echo",{"arg":{"n":1}}]'), seen.join(' | '));
-    assert.ok(seen.includes('431[]'), seen.join(' | '));
+    const wanted = ['42["echo",{"arg":{"n":1}}]', '431[]'];
+    while (!wanted.every((packet) => seen.includes(packet))) {
+      seen.push(...(await session.get()).body.split('\x1e'));
+    }
+    // The ack of the second event follows the broadcast of the first.
+    assert.ok(seen.indexOf(wanted[0]) < seen.indexOf(wanted[1]), seen.join(' | '));
   });
 
   await t.test('upgrade: probe answered, waiting GET released with a noop, then WebSocket only', async () => {
     const session = await pollingSession(server);
     await session.post('40');
-    await session.get();  // the CONNECT answer
+    // The CONNECT answer, and the connect handler's broadcast, which may come in a later GET.
+    let polled = '';
+    while (!polled.includes('42["joined"')) polled += (await session.get()).body;
     const waiting = session.get();
     const ws = new WebSocket(`ws://127.0.0.1:${server.port}${eio(`transport=websocket&sid=${session.sid}`)}`);
     const messages = [];
@@ -192,7 +197,8 @@ test('heartbeat and connect timeout', async (t) => {
   await t.test('a client that never answers pings is closed after interval + timeout', async () => {
     const session = await pollingSession(server);
     assert.equal((await session.post('40')).body, 'ok');
-    await session.get();  // the CONNECT answer
+    let polled = '';  // the CONNECT answer and the connect handler's broadcast
+    while (!polled.includes('42["joined"')) polled += (await session.get()).body;
     const started = Date.now();
     assert.equal((await session.get()).body, '2');  // the ping, about one interval later
     assert.ok(Date.now() - started >= 150);
