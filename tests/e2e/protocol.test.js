@@ -175,6 +175,22 @@ test('protocol', async (t) => {
     assert.deepEqual(await next(observer, 'echo'), { arg: { after: 'flood' } });
   });
 
+  await t.test('DISCONNECT leaves the namespace, the session stays and may join again', async () => {
+    const observer = await connect(server);
+    const ws = await joinedWebSocket(server);
+    ws.send('41');
+    await sleep(50);
+    observer.emit('echo', { n: 'while out' });
+    await next(observer, 'echo');
+    await sleep(50);
+    assert.ok(!ws.messages.some((m) => String(m).includes('while out')), ws.messages.join(' | '));
+    ws.send('40');
+    await until(() => ws.messages.filter((m) => String(m).startsWith('40{')).length === 2, 2000, 'rejoin');
+    observer.emit('echo', { n: 'back in' });
+    await until(() => ws.messages.some((m) => String(m).includes('back in')), 2000, 'echo after rejoin');
+    ws.close();
+  });
+
   await t.test('a malformed packet closes that session only', async () => {
     const bad = await joinedWebSocket(server);
     const good = await joinedWebSocket(server);
