@@ -2,8 +2,9 @@
 //   BM_FrameFanOut/N  one 66 KB screen_frame emitted to N clients; CPU time of the server's
 //                     I/O thread and of the emitting thread, per frame and per client, and the
 //                     emit call alone (encode once + one post per client).
-//   BM_EventLatency   10 clients emitting events; time from just before the client's write to
-//                     the start of the handler, p50 and p99.
+//   BM_EventLatency/C/S  C clients each emitting an event every S microseconds for 2 s; time
+//                     from just before the client's write to the start of the handler, p50
+//                     and p99, and how busy the server's I/O thread was.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -103,8 +104,9 @@ void BM_FrameFanOut(benchmark::State& state) {
 BENCHMARK(BM_FrameFanOut)->Arg(1)->Arg(10)->Arg(50)->UseRealTime()->MinTime(2.0);
 
 void BM_EventLatency(benchmark::State& state) {
-  constexpr std::size_t client_count = 10;
-  constexpr int events_per_client = 2000;
+  const auto client_count = static_cast<std::size_t>(state.range(0));
+  const auto spacing = std::chrono::microseconds(state.range(1));
+  const int events_per_client = static_cast<int>(std::chrono::seconds(2) / spacing);
   EventServer server;
   std::mutex mutex;
   std::vector<double> latencies_us;
@@ -116,16 +118,17 @@ void BM_EventLatency(benchmark::State& state) {
     latencies_us.push_back(static_cast<double>(now - sent) / 1e3);
   });
   RunningServer running(server);
+  const double io_start = thread_cpu_seconds(running.thread.native_handle());
+  const auto wall_start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     std::vector<std::thread> senders;
     for (std::size_t c = 0; c < client_count; ++c) {
-      senders.emplace_back([&running] {
+      senders.emplace_back([&running, spacing, events_per_client] {
         BenchClient client(running.port);
         for (int i = 0; i < events_per_client; ++i) {
           const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
           client.send("42[\"bench\",{\"t\":" + std::to_string(now) + ",\"dx\":3,\"dy\":-1}]");
-          // Roughly a phone's touch rate, so queues reflect pacing rather than a flood.
-          std::this_thread::sleep_for(std::chrono::microseconds(500));
+          std::this_thread::sleep_for(spacing);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         client.close();
@@ -133,6 +136,9 @@ void BM_EventLatency(benchmark::State& state) {
     }
     for (auto& sender : senders) sender.join();
   }
+  state.counters["io_thread_busy"] =
+      (thread_cpu_seconds(running.thread.native_handle()) - io_start) /
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   std::lock_guard lock(mutex);
   std::sort(latencies_us.begin(), latencies_us.end());
   auto at = [&](double q) {
@@ -143,7 +149,15 @@ void BM_EventLatency(benchmark::State& state) {
   state.counters["p99_us"] = at(0.99);
   state.counters["max_us"] = latencies_us.back();
 }
-BENCHMARK(BM_EventLatency)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+// {clients, microseconds between one client's events}: a phone sends pointer moves at its touch
+// rate (60 to 120 Hz); 4 ms is twice that, 500 us a flood.
+BENCHMARK(BM_EventLatency)
+    ->Args({1, 4000})
+    ->Args({10, 4000})
+    ->Args({10, 500})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
