@@ -17,6 +17,9 @@ packages=(
   clang libclang-rt-14-dev
   xvfb x11-xserver-utils xdotool x11-apps trayer
   python3 python3-pil
+  # the Windows build (cross compiler, nasm and dpkg-dev for scripts/build-windows-deps.sh)
+  # and its tests under Wine
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64
 )
 
 missing=()
