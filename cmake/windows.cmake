@@ -5,6 +5,13 @@
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 UNICODE _UNICODE NOMINMAX
                         WIN32_LEAN_AND_MEAN)
 
+# Windows builds link libjpeg-turbo statically, and its package calls that library
+# turbojpeg-static; the code links libjpeg-turbo::turbojpeg on every OS.
+find_package(libjpeg-turbo CONFIG QUIET)
+if(TARGET libjpeg-turbo::turbojpeg-static AND NOT TARGET libjpeg-turbo::turbojpeg)
+  add_library(libjpeg-turbo::turbojpeg ALIAS libjpeg-turbo::turbojpeg-static)
+endif()
+
 if(MSVC)
   add_compile_options(/utf-8)
   find_package(Boost 1.81 CONFIG REQUIRED COMPONENTS json url)

@@ -23,3 +23,11 @@ zovan_windows_test(platform_win32_tests
           ${CMAKE_CURRENT_LIST_DIR}/screen_source_win32_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
   LIBS zovan_platform)
+
+# The discovery responder's own tests, unchanged, over Winsock; with the socket's Windows details.
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/net/discovery.h)
+  zovan_windows_test(net_win32_tests
+    SOURCES ${PROJECT_SOURCE_DIR}/tests/net/discovery_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/udp_socket_win32_test.cpp
+    LIBS zovan_net zovan_shell)
+endif()

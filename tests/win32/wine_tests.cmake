@@ -23,3 +23,6 @@ endfunction()
 
 zovan_wine_test(wine_platform_single_monitor platform_win32_tests single)
 zovan_wine_test(wine_platform_left_of_primary platform_win32_tests left-of-primary)
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/net/discovery.h)
+  zovan_wine_test(wine_net net_win32_tests single)
+endif()
