@@ -31,3 +31,12 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/net/discovery.h)
             ${CMAKE_CURRENT_LIST_DIR}/udp_socket_win32_test.cpp
     LIBS zovan_net zovan_shell)
 endif()
+
+# The real injector and raw key strokes, read back by a recorder window.
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/input_injection.h)
+  zovan_windows_test(input_win32_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_win32_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/recorder_window.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
+    LIBS zovan_platform)
+endif()

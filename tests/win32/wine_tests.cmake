@@ -26,3 +26,7 @@ zovan_wine_test(wine_platform_left_of_primary platform_win32_tests left-of-prima
 if(EXISTS ${PROJECT_SOURCE_DIR}/src/net/discovery.h)
   zovan_wine_test(wine_net net_win32_tests single)
 endif()
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/input_injection.h)
+  zovan_wine_test(wine_input input_win32_tests single)
+  zovan_wine_test(wine_input_left_of_primary input_win32_tests left-of-primary)
+endif()
