@@ -40,3 +40,10 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/input_injection.h)
             ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
     LIBS zovan_platform)
 endif()
+
+# The Win32 status window, usage dialogs and tray round trips.
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/shell/window_texts.h)
+  zovan_windows_test(shell_win32_tests
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_win32_test.cpp ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
+    LIBS zovan_shell zovan_platform)
+endif()
