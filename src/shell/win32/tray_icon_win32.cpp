@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-
 #include "platform/win32/win32_error.h"
 #include "shell/window_texts.h"
 

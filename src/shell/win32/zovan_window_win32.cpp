@@ -22,12 +22,6 @@ constexpr int button_id = 100;
 // The themed button's least size, before its text widens it.
 constexpr layout::Size button_least{140, 28};
 
-const std::wstring& wide(std::string_view utf8) {
-  thread_local std::wstring text;
-  text = to_utf16(utf8);
-  return text;
-}
-
 // Height of one line of `text` in `font`.
 SIZE text_size(HDC dc, HFONT font, const std::wstring& text) {
   SelectObject(dc, font);
@@ -54,7 +48,10 @@ TrayHost tray_host() {
 ZovanWindow::ZovanWindow(ControlState& state, HINSTANCE instance)
     : state_(state),
       instance_(instance),
+      title_text_(to_utf16(texts::title)),
+      status_text_(to_utf16(texts::status)),
       ip_text_(to_utf16(std::string(texts::ip_prefix) + get_local_ip())),
+      button_text_(to_utf16(texts::info_button)),
       background_(CreateSolidBrush(colour_of(theme::window_background))),
       taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")) {
   static const ATOM atom = [instance] {
@@ -76,16 +73,15 @@ ZovanWindow::ZovanWindow(ControlState& state, HINSTANCE instance)
   RECT frame{0, 0, scaled(layout::window_size.width, dpi_),
              scaled(layout::window_size.height, dpi_)};
   AdjustWindowRectEx(&frame, window_style, FALSE, 0);
-  window_ = CreateWindowExW(0, class_name, wide(texts::window_title).c_str(), window_style,
+  window_ = CreateWindowExW(0, class_name, to_utf16(texts::window_title).c_str(), window_style,
                             CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                             frame.bottom - frame.top, nullptr, nullptr, instance, this);
   if (window_ == nullptr) {
     throw std::runtime_error(platform::win32::last_error_message("CreateWindowExW"));
   }
-  button_ =
-      CreateWindowExW(0, L"BUTTON", wide(texts::info_button).c_str(),
-                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0, 0, 0, window_,
-                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(button_id)), instance, nullptr);
+  button_ = CreateWindowExW(
+      0, L"BUTTON", button_text_.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, 0, 0,
+      0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(button_id)), instance, nullptr);
   place_widgets();
   use_dark_title_bar(window_);
   // The window keeps the system's icon when the file is missing or unreadable.
@@ -122,10 +118,10 @@ void ZovanWindow::place_widgets() {
     out = {0, y, client.right, y + size.cy};
     y += size.cy + scaled(pad.below, dpi_);
   };
-  stack(title_font_.get(), wide(texts::title), layout::title_padding, title_rect_);
-  stack(status_font_.get(), wide(texts::status), layout::status_padding, status_rect_);
+  stack(title_font_.get(), title_text_, layout::title_padding, title_rect_);
+  stack(status_font_.get(), status_text_, layout::status_padding, status_rect_);
   stack(ip_font_.get(), ip_text_, layout::ip_padding, ip_rect_);
-  const SIZE label = text_size(dc.get(), button_font_.get(), wide(texts::info_button));
+  const SIZE label = text_size(dc.get(), button_font_.get(), button_text_);
   const int width = std::max<int>(scaled(button_least.width, dpi_), label.cx + scaled(24, dpi_));
   const int height = std::max<int>(scaled(button_least.height, dpi_), label.cy + scaled(8, dpi_));
   y += scaled(layout::info_button_padding.above, dpi_);
@@ -135,8 +131,8 @@ void ZovanWindow::place_widgets() {
 void ZovanWindow::paint(HDC dc) {
   SetBkMode(dc, TRANSPARENT);
   const COLORREF text = colour_of(theme::text);
-  draw_centred(dc, title_font_.get(), text, wide(texts::title), title_rect_);
-  draw_centred(dc, status_font_.get(), colour_of(layout::status_colour), wide(texts::status),
+  draw_centred(dc, title_font_.get(), text, title_text_, title_rect_);
+  draw_centred(dc, status_font_.get(), colour_of(layout::status_colour), status_text_,
                status_rect_);
   draw_centred(dc, ip_font_.get(), text, ip_text_, ip_rect_);
 }
@@ -155,8 +151,7 @@ void ZovanWindow::draw_button(const DRAWITEMSTRUCT& item) {
   SelectObject(dc, old_pen);
   SelectObject(dc, old_brush);
   SetBkMode(dc, TRANSPARENT);
-  draw_centred(dc, button_font_.get(), colour_of(theme::accent_text), wide(texts::info_button),
-               item.rcItem);
+  draw_centred(dc, button_font_.get(), colour_of(theme::accent_text), button_text_, item.rcItem);
 }
 
 void ZovanWindow::on_event(ShellEvent event) {

@@ -41,7 +41,8 @@ class ZovanWindow {
   ControlState& state_;
   HINSTANCE instance_;
   ShellLifecycle lifecycle_;
-  std::wstring ip_text_;
+  // The texts in UTF-16, made once.
+  std::wstring title_text_, status_text_, ip_text_, button_text_;
   UINT dpi_ = 96;
   Font title_font_, status_font_, ip_font_, button_font_;
   Brush background_;
