@@ -23,6 +23,8 @@ packages=(
   # private network namespaces for the address probe test (unshare is in util-linux)
   iproute2 util-linux
   python3 python3-pil
+  # the README's frame pipeline chart (bench/plot_frame_pipeline.py)
+  python3-matplotlib
 )
 
 missing=()
