@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks that what README.md tells people to run is there: every `make X` target, every path in
 the tree, every program under build/bin/, every CMake preset and build target, and every test
-that a `ctest -R PATTERN` picks. Only the README's code (spans and blocks) is read.
+that a `ctest -R PATTERN` picks (only the README's code spans and blocks are read); and that it
+quotes every text of the window and tray as the program shows it.
 
     readme_commands_test.py SOURCE_DIR BUILD_DIR [unittest args]
 """
@@ -110,10 +111,24 @@ def problems(markdown, source, build):
     return found
 
 
+def shell_texts(source):
+    """The texts of src/shell/window_texts.h, their \\u escapes decoded."""
+    with open(os.path.join(source, "src", "shell", "window_texts.h"), encoding="ascii") as f:
+        literals = re.findall(r'"((?:[^"\\]|\\.)*)"', f.read())
+    return [text.encode("ascii").decode("unicode_escape") for text in literals if text]
+
+
 class ReadmeCommands(unittest.TestCase):
     def test_everything_the_readme_names_exists(self):
         with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
             self.assertEqual(problems(f.read(), SOURCE, BUILD), [])
+
+    def test_the_window_texts_are_quoted_as_the_program_shows_them(self):
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+            readme = f.read()
+        texts = shell_texts(SOURCE)
+        self.assertIn("Cerrar ZOVAN por completo", texts)
+        self.assertEqual([t for t in texts if t not in readme], [])
 
     def test_each_kind_of_missing_name_is_caught(self):
         cases = [
