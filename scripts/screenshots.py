@@ -3,7 +3,7 @@
 a virtual desktop with a tray host): the program's window, then its tray menu opened over the
 tray, then quits the program through that menu as a user would.
 
-    screenshots.py ROOT      writes ROOT/docs/window.png and ROOT/docs/tray-menu.png
+    screenshots.py ROOT [OUT_DIR]    writes window.png and tray-menu.png to OUT_DIR (ROOT/docs)
 """
 import os
 import subprocess
@@ -20,7 +20,7 @@ from tray_driver import (close_window, geometry, is_viewable, main_window, run, 
                          tray_icons, wait_for, window_tree)
 
 BIN = os.path.join(ROOT, "build", "bin")
-DOCS = os.path.join(ROOT, "docs")
+DOCS = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.join(ROOT, "docs")
 STATUS_GREEN = (0x10, 0xB9, 0x81)
 MARGIN = 16  # pixels of desktop kept around the tray and its menu
 
@@ -103,7 +103,10 @@ def main():
                 program.kill()
                 program.wait()
     os.remove(log.name)
-    print("wrote docs/window.png and docs/tray-menu.png")
+    with Image.open(os.path.join(DOCS, "window.png")) as shot:
+        if shot.size != (350, 250):
+            raise AssertionError(f"the window was shot at {shot.size}, not 350x250")
+    print(f"wrote window.png and tray-menu.png in {DOCS}")
     return 0
 
 
