@@ -51,7 +51,7 @@ class EventServer final : public EventSink {
   void on(std::string event, EventHandler handler);
 
   // Binds the listener and returns the bound port (port 0 picks a free one).
-  // Throws std::system_error with a message naming the address, e.g. when it is in use.
+  // Throws std::runtime_error with a message naming the address, e.g. when it is in use.
   std::uint16_t listen(std::string_view address, std::uint16_t port);
   // Serves on the calling thread until stop(). Call after listen.
   void serve();

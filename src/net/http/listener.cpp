@@ -1,5 +1,6 @@
 #include "net/http/listener.h"
 
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -18,8 +19,12 @@ namespace {
 
 [[noreturn]] void fail_to_listen(const boost::system::error_code& error, std::string_view address,
                                  std::uint16_t port) {
-  throw std::system_error(error,
-                          "cannot listen on " + std::string(address) + ":" + std::to_string(port));
+  // The common case gets words of our own: some systems (Wine among them) have no text for it.
+  const std::string why = error == boost::asio::error::address_in_use
+                              ? "the address is already in use by another program"
+                              : error.message();
+  throw std::runtime_error("cannot listen on " + std::string(address) + ":" +
+                           std::to_string(port) + ": " + why);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace zovan::net::http {
 // Accepts TCP connections and gives each a strand of its own and an HTTP connection.
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  // Binds at once. Throws std::system_error naming the address when that fails.
+  // Binds at once. Throws std::runtime_error naming the address when that fails.
   Listener(boost::asio::io_context& context, std::string_view address, std::uint16_t port,
            RequestHandler& handler);
 
