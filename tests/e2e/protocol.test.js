@@ -151,6 +151,23 @@ test('protocol', async (t) => {
     assert.equal(JSON.parse((await session.get()).body).code, 1);
   });
 
+  await t.test('a POST announcing more than maxPayload gets 413 at once and closes the session',
+    async () => {
+      const session = await pollingSession(server);
+      const socket = net.connect(server.port, '127.0.0.1');
+      let answer = '';
+      socket.setEncoding('latin1');
+      socket.on('data', (chunk) => { answer += chunk; });
+      const ended = new Promise((resolve) => socket.on('close', resolve));
+      // Only the head is sent: the answer must not wait for a body it is going to refuse.
+      socket.write(`POST ${eio(`transport=polling&sid=${session.sid}`)} HTTP/1.1\r\n` +
+                   'Host: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: 2000000\r\n\r\n');
+      await ended;
+      assert.match(answer, /^HTTP\/1\.1 413 /);
+      await sleep(50);
+      assert.equal(JSON.parse((await session.get()).body).code, 1);
+    });
+
   await t.test('a WebSocket message over maxPayload closes with 1009', async () => {
     const ws = await joinedWebSocket(server);
     const closed = new Promise((resolve) => ws.on('close', (code) => resolve(code)));
@@ -216,7 +233,13 @@ test('heartbeat and connect timeout', async (t) => {
     let polled = '';  // the CONNECT answer and the connect handler's broadcast
     while (!polled.includes('42["joined"')) polled += (await session.get()).body;
     const started = Date.now();
-    assert.equal((await session.get()).body, '2');  // the ping, about one interval later
+    // The ping comes about one interval later; a join broadcast caused by another test's client
+    // may come before it.
+    let packets = [];
+    while (!packets.includes('2')) {
+      packets = (await session.get()).body.split('\x1e');
+      assert.ok(packets.every((p) => p === '2' || p.startsWith('42["joined"')), packets.join('|'));
+    }
     assert.ok(Date.now() - started >= 150);
     await sleep(350);  // no pong
     assert.equal(JSON.parse((await session.get()).body).code, 1);

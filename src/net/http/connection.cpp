@@ -50,6 +50,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void on_head(beast::error_code error, std::size_t) {
+    // A Content-Length over the limit is refused as soon as the head is read; the head itself
+    // is whole by then, so the answer can name the session it closes.
+    if (error == bhttp::error::body_limit) {
+      keep_alive_ = false;
+      version_ = parser_->get().version();
+      return write(handler_.body_too_large(parser_->get()));
+    }
     if (error) return shut_down();  // peer gone, head too large or malformed, time limit
     const Request& head = parser_->get();
     version_ = head.version();
