@@ -66,6 +66,8 @@ test('the X server goes away while frames stream', async () => {
     await waitFor(() => program.errorLines.slice(mark).some((l) => /^event 'request_monitors' failed: /.test(l)) &&
       program.errorLines.slice(mark).some((l) => /^event 'mouse_move' failed: /.test(l)), 'the two failure lines');
     assert.ok(!late.received.some((e) => e.event === 'monitors_info'), 'no monitors_info without a screen');
+    const moveFailure = program.errorLines.slice(mark).find((l) => l.startsWith("event 'mouse_move'"));
+    assert.doesNotMatch(moveFailure, /fail-safe/, 'a lost X server is no pointer in a corner');
     assert.ok(late.connected && client.connected);
     assert.equal(program.exit, null, 'the program runs on');
     late.close();
