@@ -6,7 +6,7 @@
 //
 //   node bench/load/compare.js [--fanout build/bin/frame_fanout_server] [--seconds 20]
 const path = require('node:path');
-const { processFigures, sleep, startPortServer, frameCounter } = require('./lib');
+const { processFigures, sleep, startPortServer, frameCounter, serverConnections } = require('./lib');
 
 const args = process.argv.slice(2);
 const option = (name, fallback) => {
@@ -56,16 +56,19 @@ async function stalled(kind) {
     const start = processFigures(server.child.pid).rssKb;
     stuck.stall();
     const samples = [];
+    const connections = [];
     const readerStart = reader.frames;
     for (let t = 5; t <= stallSeconds; t += 5) {
       await sleep(5000);
       samples.push(processFigures(server.child.pid).rssKb);
+      connections.push(serverConnections(server.port));
     }
     const result = {
       server: kind, rssAtStallKb: start, rssEveryFiveSecondsKb: samples,
       maxGrowthKb: Math.max(...samples) - start,
       readerFramesPerSecond: +((reader.frames - readerStart) / stallSeconds).toFixed(1),
-      stalledClientClosedByServer: stuck.closed,
+      // 2 while the stalled client is still held, 1 once the heartbeat has closed it.
+      serverConnectionsEveryFiveSeconds: connections,
     };
     reader.close();
     stuck.close();

@@ -64,9 +64,18 @@ async function frameCounter(port) {
   return client;
 }
 
+// TCP connections the server on `port` holds open, as the kernel sees them: a client whose
+// socket is paused never learns that the server closed it.
+function serverConnections(port) {
+  const out = execFileSync('ss', ['-Htn', 'state', 'established', `( sport = :${port} )`]);
+  return out.toString().split('\n').filter((line) => line.trim() !== '').length;
+}
+
 function percentile(sorted, p) {
   if (sorted.length === 0) return NaN;
   return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 }
 
-module.exports = { processFigures, sleep, startPortServer, frameCounter, percentile };
+module.exports = {
+  processFigures, sleep, startPortServer, frameCounter, serverConnections, percentile,
+};

@@ -7,7 +7,10 @@
 // (load_receivers.js) so their frames do not delay the senders. Moves alternate +1/-1 so the
 // pointer stays put.
 //
-//   tests/support/virtual-desktop run -- node bench/load/load.js [--seconds 60]
+// With --event NAME the senders emit that event instead: an event without a handler is acked
+// straight after dispatch, which times the network and dispatch path without the X server.
+//
+//   tests/support/virtual-desktop run -- node bench/load/load.js [--seconds 60] [--event NAME]
 const { fork } = require('node:child_process');
 const path = require('node:path');
 const { processFigures, sleep, percentile } = require('./lib');
@@ -15,6 +18,8 @@ const { startProgramWithPicture, transportMix, countingClient } = require('./pro
 
 const at = process.argv.indexOf('--seconds');
 const seconds = at > 0 ? Number(process.argv[at + 1]) : 60;
+const eventAt = process.argv.indexOf('--event');
+const eventName = eventAt > 0 ? process.argv[eventAt + 1] : 'mouse_move';
 const clientCount = 200;
 const senderCount = 20;
 const eventsPerSecond = 100;
@@ -69,7 +74,7 @@ function sendMoves(senders, durationMs) {
           sent += 1;
           unanswered += 1;
           sender.sent += 1;
-          sender.socket.emit('mouse_move', { dx: sign, dy: 0 }, () => {
+          sender.socket.emit(eventName, { dx: sign, dy: 0 }, () => {
             unanswered -= 1;
             const ms = Number(process.hrtime.bigint() - start) / 1e6;
             latencies.push(ms);
@@ -119,6 +124,7 @@ function senderSummary(c, framesBefore) {
         clients.filter((c) => c.transports === t.join('+')).length])),
       upgradedToWebSocket: clients.filter((c) => c.upgraded).length,
       senders: senders.length,
+      event: eventName,
       seconds,
       eventsSent: moves.sent,
       eventsPerSecondPerSender: +(moves.sent / senders.length / seconds).toFixed(1),

@@ -6,7 +6,7 @@
 // so the heartbeat (25 s + 20 s) is what finally ends them.
 //
 //   tests/support/virtual-desktop run -- node bench/load/stall.js [--seconds 120]
-const { processFigures, sleep, frameCounter } = require('./lib');
+const { processFigures, sleep, frameCounter, serverConnections } = require('./lib');
 const { startProgramWithPicture, transportMix, countingClient } = require('./program_desktop');
 
 const at = process.argv.indexOf('--seconds');
@@ -31,12 +31,10 @@ const frameTotal = (readers) => readers.reduce((sum, r) => sum + r.frames, 0);
     const rssAtStall = processFigures(pid).rssKb;
     for (const client of stalled) client.stall();
     const stalledAt = Date.now();
-    const closedAfterSeconds = new Array(stalled.length).fill(null);
-    const watch = setInterval(() => stalled.forEach((c, i) => {
-      if (c.closed && closedAfterSeconds[i] === null) {
-        closedAfterSeconds[i] = Math.round((Date.now() - stalledAt) / 1000);
-      }
-    }), 250);
+    // The stalled clients cannot see a close (they read nothing): count on the server's side.
+    const connections = [];
+    const watch = setInterval(() => connections.push(
+      [Math.round((Date.now() - stalledAt) / 1000), serverConnections(5000)]), 1000);
     mark = frameTotal(readers);
     const samples = [];
     for (let t = 5; t <= stallSeconds; t += 5) {
@@ -52,7 +50,9 @@ const frameTotal = (readers) => readers.reduce((sum, r) => sum + r.frames, 0);
       readerFramesPerSecond: { before: +rateBefore.toFixed(2), during: +rateDuring.toFixed(2) },
       rssAtStallKb: rssAtStall, rssEveryFiveSecondsKb: samples,
       maxGrowthPercent: +((100 * (maxRss - rssAtStall)) / rssAtStall).toFixed(2),
-      stalledClosedAfterSeconds: closedAfterSeconds,
+      // [seconds since the stall, TCP connections of the server]: the readers' (20) and the
+      // stalled clients' until the heartbeat ends them.
+      serverConnections: connections.filter((c, i) => i === 0 || c[1] !== connections[i - 1][1]),
       readersDropped: readers.filter((r) => r.disconnects.length > 0).length,
       stderr: program.errorLines.slice(0, 12),
     }));
