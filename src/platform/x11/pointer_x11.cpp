@@ -21,6 +21,11 @@ PointerPosition query_pointer(Display* display) {
   unsigned int mask = 0;
   XQueryPointer(display, DefaultRootWindow(display), &root, &child, &root_x, &root_y, &window_x,
                 &window_y, &mask);
+  // A reply always names a root window; without one (the connection broke) the zeros would read
+  // as a pointer resting in the corner at 0,0.
+  if (root == 0) {
+    throw std::runtime_error("the X server did not say where the pointer is: is it still running?");
+  }
   PointerPosition pointer{root_x, root_y, DefaultScreen(display)};
   // On a server with several X screens the pointer may be on another one.
   for (int screen = 0; screen < ScreenCount(display); ++screen) {

@@ -13,6 +13,7 @@
 #include <X11/extensions/XShm.h>
 
 #include "platform/x11/shm_image.h"
+#include "platform/x11/x11_connection_loss.h"
 #include "platform/x11/x11_error_trap.h"
 #include "platform/x11/x11_extension_lock.h"
 #include "platform/x11/x11_handles.h"
@@ -193,6 +194,7 @@ std::unique_ptr<ScreenSource> open_x11_screen_source(PixelTransfer transfer) {
                              "\": no X server answered there; check that the desktop session is "
                              "running and DISPLAY names it");
   }
+  survive_connection_loss(display.get());
   const auto lock = lock_x11_extensions();
   try {
     if (is_wayland_session() && is_xwayland(display.get())) {

@@ -6,10 +6,15 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/x11/x11_connection_loss.h"
+
 namespace zovan::platform::x11 {
 
 struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
+  void operator()(Display* display) const {
+    forget_connection(display);
+    XCloseDisplay(display);
+  }
 };
 // One connection to an X server, closed when the handle goes.
 using DisplayHandle = std::unique_ptr<Display, DisplayCloser>;

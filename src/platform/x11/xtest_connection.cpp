@@ -8,6 +8,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/x11/x11_connection_loss.h"
+
 namespace zovan::platform::x11 {
 namespace {
 
@@ -24,6 +26,7 @@ XTestConnection::XTestConnection() : display_(XOpenDisplay(nullptr)) {
                              "' for input: is DISPLAY set and the X server running?");
   }
   Display* d = display_.get();
+  survive_connection_loss(d);
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(d, &event_base, &error_base, &major, &minor)) {
     throw std::runtime_error("the X display '" + display_name() +

@@ -1,9 +1,13 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <QThread>
+#include <QtGlobal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <thread>
 
 #include "shell/desktop_shell.h"
 #include "shell/local_ip.h"
@@ -18,6 +22,27 @@ namespace {
   std::fflush(stdout);
   // At once: no thread is joined and nothing else is closed, whatever is still running.
   std::_Exit(status);
+}
+
+void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text);
+
+// Qt's own handler, kept to write every message as before; set once.
+QtMessageHandler qt_default_handler() {
+  static const QtMessageHandler previous = qInstallMessageHandler(on_qt_message);
+  return previous;
+}
+
+void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (const auto previous = qt_default_handler()) previous(type, context, text);
+  // Qt calls exit() on the GUI thread right after this warning when its X connection has
+  // broken, and exit() would destroy the event server and the streamer under their running
+  // threads. The window is gone with the display anyway: park the GUI thread so the rest goes on
+  // serving. (The capture and input connections are kept alive by the platform code.)
+  const auto* app = QCoreApplication::instance();
+  if (app != nullptr && QThread::currentThread() == app->thread() &&
+      text.startsWith(QStringLiteral("The X11 connection broke"))) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
 }
 
 ZOVANAppHooks real_hooks() {
@@ -39,6 +64,7 @@ struct DesktopShell::Impl {
 };
 
 DesktopShell::DesktopShell(ControlState& state) : impl_(std::make_unique<Impl>(state)) {
+  qt_default_handler();
   // Hiding in the tray and closing usage dialogs must never end the loop; only quit_app does.
   QApplication::setQuitOnLastWindowClosed(false);
   apply_dark_green_theme(impl_->app);

@@ -1,0 +1,39 @@
+'use strict';
+// A child of load.js: holds some of the receiving clients in a process of its own, so parsing
+// 200 clients' frames does not delay the senders' acks. Protocol over IPC:
+//   parent -> {connect: {count, offset}}   child -> {connected}
+//   parent -> {mark}                       child -> {marked}       (frame counts restart)
+//   parent -> {report}                     child -> {report: [{frames, dropped, transports, upgraded}]}
+const { transportMix, countingClient } = require('./program_desktop');
+
+let clients = [];
+let marks = [];
+process.on('message', async (message) => {
+  if (message.connect) {
+    const { count, offset } = message.connect;
+    for (let i = 0; i < count; i += 10) {
+      const batch = [];
+      for (let j = i; j < Math.min(count, i + 10); j += 1) {
+        batch.push(countingClient(transportMix[(offset + j) % 3]));
+      }
+      clients.push(...(await Promise.all(batch)));
+    }
+    process.send({ connected: clients.length });
+  } else if (message.mark) {
+    marks = clients.map((c) => c.frames);
+    process.send({ marked: true });
+  } else if (message.report) {
+    process.send({
+      report: clients.map((c, i) => ({
+        frames: c.frames - marks[i],
+        dropped: c.disconnects.length > 0 || !c.socket.connected,
+        transports: c.transports.join('+'),
+        upgraded: c.socket.io.engine.transport.name === 'websocket' && c.transports.length === 2,
+        frameChars: c.frameChars,
+      })),
+    });
+    for (const c of clients) c.socket.close();
+    clients = [];
+    setTimeout(() => process.exit(0), 200);
+  }
+});

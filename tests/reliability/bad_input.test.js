@@ -1,0 +1,182 @@
+'use strict';
+// The running program fed what no phone sends: broken Engine.IO and Socket.IO packets, bad
+// sessions and versions, payloads at and over the limit, broken WebSocket frames, oversized
+// and trickling request heads. Each row checks the protocol's answer, and that another client
+// still receives frames afterwards.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const {
+  Program, WebSocket, sleep, eio, frameWatcher, request, errorBody, pollingSession,
+  joinedWebSocket, closedWithin, rawConnection, rawWebSocket, clientFrame,
+} = require('./support');
+
+const maxPayload = 1_000_000;
+// An event no handler knows, padded so its whole packet text is `size` bytes.
+function paddedPacket(prefix, size) {
+  const head = `${prefix}["no_such_event",{"pad":"`;
+  return head + 'x'.repeat(size - head.length - 3) + '"}]';
+}
+
+test('bad input', async (t) => {
+  const program = await Program.start();
+  const watcher = await frameWatcher();
+  t.after(async () => { watcher.close(); await program.stop(); });
+
+  await t.test('error answers of the handshake and of sessions', async () => {
+    const closed = await pollingSession();
+    await closed.post('1');  // the client's close packet ends the session
+    const rows = [
+      ['unknown transport', 'GET', eio('transport=tcp'), 0],
+      ['unknown session id', 'GET', eio('transport=polling&sid=AAAAAAAAAAAAAAAAAAAA'), 1],
+      ['a session id used again after its close', 'GET', eio(`transport=polling&sid=${closed.sid}`), 1],
+      ['a handshake by POST', 'POST', eio('transport=polling'), 2],
+      ['a WebSocket asked for without an upgrade', 'GET', eio('transport=websocket'), 3],
+      ['protocol 3', 'GET', '/socket.io/?EIO=3&transport=polling', 5],
+      ['protocol 5', 'GET', '/socket.io/?EIO=5&transport=polling', 5],
+      ['a protocol that is no number', 'GET', '/socket.io/?EIO=four&transport=polling', 5],
+      ['another protocol on a session', 'GET', `/socket.io/?EIO=3&transport=polling&sid=${closed.sid}`, 3],
+      ['a broken query', 'GET', '/socket.io/?EIO=4&transport=polling&%zz', 3],
+    ];
+    for (const [what, method, target, code] of rows) {
+      const answer = await request(method, target);
+      assert.equal(answer.status, 400, what);
+      assert.equal(errorBody(answer).code, code, what);
+      await watcher.framesAfter(what);
+    }
+  });
+
+  await t.test('malformed Engine.IO payloads close their polling session', async () => {
+    for (const body of ['', '9', 'x', '4hello\x1e', 'bnot base64!', '\x1e\x1e']) {
+      const session = await pollingSession();
+      const answer = await session.post(body);
+      assert.equal(answer.status, 400, JSON.stringify(body));
+      assert.equal(errorBody(await session.get()).code, 1, `${JSON.stringify(body)} closed it`);
+      await watcher.framesAfter(`payload ${JSON.stringify(body)}`);
+    }
+  });
+
+  await t.test('malformed Socket.IO packets close their session only', async () => {
+    const packets = ['4', '47', '42', '42[', '42{}', '42[]', '42[{}]', '42["connect"]',
+                     '42"mouse_move"', '4999999999999999999999["x"]', '45-["x"]', '4/x', '40[]'];
+    for (const packet of packets) {
+      const ws = await joinedWebSocket();
+      ws.send(packet);
+      assert.notEqual(await closedWithin(ws, 2000), 'open', packet);
+      await watcher.framesAfter(packet);
+    }
+    assert.match(program.errorLines.join('\n'), /malformed Socket.IO packet/);
+  });
+
+  await t.test('a second waiting poll is refused and ends the session', async () => {
+    // Not joined to the namespace, so no frame answers the first poll at once.
+    const session = await pollingSession();
+    const first = session.get();
+    await sleep(100);
+    const second = await session.get();
+    assert.equal(second.status, 400);
+    assert.equal(errorBody(second).code, 3);
+    assert.equal((await first).body, '1');
+    await watcher.framesAfter('a second poll');
+  });
+
+  await t.test('payloads at maxPayload pass, one byte more is refused', async () => {
+    const session = await pollingSession();
+    await session.post('40');
+    const at = await session.post(paddedPacket('42', maxPayload));
+    assert.equal(at.status, 200);
+    assert.equal(at.body, 'ok');
+    assert.match((await session.get()).body, /^40/, 'the session lives on');
+    const over = await session.post(paddedPacket('42', maxPayload + 1));
+    assert.equal(over.status, 413);
+    await watcher.framesAfter('a polling body over the limit');
+
+    const ws = await joinedWebSocket();
+    ws.send(paddedPacket('42', maxPayload));
+    assert.equal(await closedWithin(ws, 1000), 'open');
+    ws.send(paddedPacket('42', maxPayload + 1));
+    assert.equal(await closedWithin(ws, 2000), 1009);
+    await watcher.framesAfter('a WebSocket message over the limit');
+  });
+
+  await t.test('broken WebSocket frames', async () => {
+    // Invalid UTF-8 in a text frame: the WebSocket protocol's own close code.
+    const ws = await joinedWebSocket();
+    ws._sender.sendFrame(WebSocket.Sender.frame(Buffer.from([0x34, 0x32, 0xc3, 0x28]),
+      { fin: true, opcode: 1, mask: true, readOnly: false, rsv1: false }));
+    assert.equal(await closedWithin(ws, 2000), 1007);
+    await watcher.framesAfter('invalid UTF-8');
+
+    // A frame that promises more bytes than come, then the peer leaves.
+    const truncated = await rawWebSocket();
+    truncated.write(clientFrame(1, '40').subarray(0, 4));
+    truncated.write(Buffer.from([0x81, 0xfe, 0x10, 0x00, 0, 0, 0, 0, 0x34]));
+    await sleep(200);
+    truncated.end();
+    assert.ok(await Promise.race([truncated.ended, sleep(2000).then(() => false)]) !== false,
+      'the server closes a half-sent frame once the peer has left');
+    await watcher.framesAfter('a truncated frame');
+
+    // An unmasked client frame breaks the protocol: closed with 1002.
+    const unmasked = await rawWebSocket();
+    unmasked.write(Buffer.from([0x81, 0x02, 0x34, 0x30]));
+    await Promise.race([unmasked.ended, sleep(2000)]);
+    assert.ok(unmasked.data.includes(Buffer.from([0x88, 0x02, 0x03, 0xea])), 'close 1002');
+    await watcher.framesAfter('an unmasked frame');
+  });
+
+  await t.test('binary attachments that never come or come in excess', async () => {
+    const waiting = await joinedWebSocket();
+    waiting.send('451-["no_such_event",{"_placeholder":true,"num":0}]');
+    assert.equal(await closedWithin(waiting, 500), 'open', 'it waits for its attachment');
+    await watcher.framesAfter('an attachment that never came');
+    waiting.send('42["no_such_event"]');  // text while an attachment is due
+    assert.notEqual(await closedWithin(waiting, 2000), 'open');
+
+    const excess = await joinedWebSocket();
+    excess.send('451-["no_such_event",{"_placeholder":true,"num":0}]');
+    excess.send(Buffer.from([1, 2, 3]));
+    excess.send(Buffer.from([4, 5, 6]));
+    assert.notEqual(await closedWithin(excess, 2000), 'open');
+    const lines = program.errorLines.join('\n');
+    assert.match(lines, /a text packet arrived between binary attachments/);
+    assert.match(lines, /a binary message without a binary event/);
+    await watcher.framesAfter('an attachment too many');
+  });
+
+  await t.test('deeply nested JSON', async () => {
+    const ws = await joinedWebSocket();
+    ws.send(`42["mouse_move",${'['.repeat(100_000)}${']'.repeat(100_000)}]`);
+    assert.notEqual(await closedWithin(ws, 2000), 'open');
+    await watcher.framesAfter('deeply nested JSON');
+  });
+
+  await t.test('request heads: a long header line is refused, a trickling head is cut off', async () => {
+    const fits = await request('GET', eio('transport=polling'), { headers: { 'x-pad': 'a'.repeat(7000) } });
+    assert.equal(fits.status, 200);
+
+    const long = await rawConnection();
+    long.write(`GET ${eio('transport=polling')} HTTP/1.1\r\nX-Pad: ${'a'.repeat(9000)}\r\n\r\n`);
+    const lasted = await Promise.race([long.ended, sleep(3000).then(() => null)]);
+    assert.notEqual(lasted, null, 'a head over 8 KB closes the connection');
+    await watcher.framesAfter('a long header line');
+
+    // One byte every 200 ms, never ending: the head's time limit (30 s) ends it.
+    const trickle = await rawConnection();
+    const head = `GET ${eio('transport=polling')} HTTP/1.1\r\nX-Slow: `;
+    let i = 0;
+    const timer = setInterval(() => trickle.write(i < head.length ? head[i++] : 'a'), 200);
+    try {
+      const ms = await Promise.race([trickle.ended, sleep(40_000).then(() => null)]);
+      assert.ok(ms !== null && ms >= 29_000, `the trickling head lasted ${ms} ms`);
+      assert.equal(trickle.data.length, 0, 'no answer to a head that never ended');
+    } finally {
+      clearInterval(timer);
+    }
+    await watcher.framesAfter('a trickling head');
+  });
+
+  await t.test('the program runs on, with no frame attempt failed', () => {
+    assert.equal(program.exit, null);
+    assert.equal(program.count(/^Error/), 0, program.lines.join('\n'));
+  });
+});
