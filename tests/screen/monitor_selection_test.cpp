@@ -64,8 +64,7 @@ TEST(MonitorSelection, PicksTheIndexOrFails) {
 }
 
 TEST(MonitorSelection, ReturnsTheChosenMonitorsRegion) {
-  const platform::MonitorList two = {
-      {0, 0, 3840, 1080}, {0, 0, 1920, 1080}, {1920, 0, 1920, 1080}};
+  const platform::MonitorList two = {{0, 0, 3840, 1080}, {0, 0, 1920, 1080}, {1920, 0, 1920, 1080}};
   EXPECT_EQ(select_capture_region(two, 2), two[2]);
   EXPECT_EQ(select_capture_region(two, 3), two[1]);
   EXPECT_EQ(select_capture_region(two, -3), two[1]);

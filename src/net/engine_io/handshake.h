@@ -29,7 +29,7 @@ struct RequestQuery {
 };
 
 struct QueryResult {
-  std::optional<RequestQuery> query;  // set when the target is acceptable
+  std::optional<RequestQuery> query;         // set when the target is acceptable
   ErrorCode error = ErrorCode::bad_request;  // meaningful when query is empty
 };
 
@@ -39,7 +39,11 @@ inline constexpr std::string_view default_path = "/socket.io/";
 // Whether `target` (path and query, as in the request line) is under the Engine.IO path.
 bool is_engine_io_target(std::string_view target);
 
-// Reads EIO, transport and sid from the query of `target`. EIO must be 4.
+// Reads EIO, transport and sid from the query of `target`. EIO must be 4. The last of repeated
+// keys counts, and an empty sid is none (a handshake). Refusals, checked in this order: an
+// unparsable target is bad_request; a transport other than "polling" or "websocket" is
+// unknown_transport; an EIO other than "4" is unsupported_protocol_version on a handshake and
+// bad_request on a session's request. Method, session lookup and origin are the server's.
 QueryResult parse_request_query(std::string_view target);
 
 struct HandshakeSettings {

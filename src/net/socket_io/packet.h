@@ -35,11 +35,21 @@ struct Packet {
   friend bool operator==(const Packet&, const Packet&) = default;
 };
 
+// The most binary messages one packet may announce; more is malformed, which bounds what a
+// session holds while it waits for them.
+inline constexpr std::size_t max_attachments = 10;
+
+// Event names with a meaning of their own on either side; a client may not send them.
+bool is_reserved_event_name(std::string_view name);
+
 // One packet from the text of an Engine.IO message. nullopt when malformed: unknown type,
-// bad attachment count or id, invalid JSON, data of the wrong shape for the type.
+// bad attachment count (1 to max_attachments) or id (either overflowing 64 bits), invalid JSON,
+// data of the wrong shape for the type (CONNECT an object or none, DISCONNECT none, EVENT an
+// array led by an unreserved name or a number, ACK an array, CONNECT_ERROR a text or object).
 std::optional<Packet> decode_packet(std::string_view text);
 
 // The text form of a packet (binary packets are never sent by this server).
+// Throws std::invalid_argument for a namespace holding a comma, which no decoder could read.
 std::string encode_packet(const Packet& packet);
 
 // Replaces the {"_placeholder":true,"num":N} objects in `packet.data` with the attachments, as
@@ -52,7 +62,8 @@ struct Event {
   boost::json::array args;
 };
 
-// The name and arguments of an event packet: data must be an array starting with a string.
+// The name and arguments of an event packet: data must be an array starting with a string
+// that is not reserved. nullopt otherwise, also for a numeric name, which names no handler.
 std::optional<Event> as_event(const Packet& packet);
 
 // The text of an EVENT packet in the default namespace: 2["name",data].

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+
+#include <boost/asio/io_context.hpp>
+
+#include "net/engine_io/handshake.h"
+#include "net/engine_io/outbox.h"
+#include "net/engine_io/session_listener.h"
+#include "net/engine_io/session_registry.h"
+#include "net/event_server.h"
+#include "net/http/request_handler.h"
+
+namespace zovan::net::engine_io {
+
+class Session;
+
+struct ServerSettings {
+  std::chrono::milliseconds ping_interval;
+  std::chrono::milliseconds ping_timeout;
+  std::size_t max_payload;
+  OriginPolicy origins;
+  Outbox::Limits outbox_limits;
+};
+
+// The Engine.IO endpoint behind the HTTP listener: checks each request (path, Origin, query,
+// session), answers polling requests, takes WebSocket upgrades and owns the session registry.
+class Server final : public http::RequestHandler {
+ public:
+  Server(boost::asio::io_context& context, ServerSettings settings, ListenerFactory make_listener);
+
+  std::optional<http::Response> screen(const http::Request& head) override;
+  void upgrade(boost::beast::tcp_stream stream, http::Request head) override;
+  std::size_t body_limit() const override { return settings_.max_payload; }
+  http::Response body_too_large(const http::Request& head) override;
+  void handle(http::Request request, http::Reply reply) override;
+
+  // Closes every session. Safe from any thread.
+  void close_all();
+
+ private:
+  std::optional<ErrorCode> check_session(const http::Request& head, const RequestQuery& query,
+                                         bool is_upgrade) const;
+  std::shared_ptr<Session> create_session();
+  std::string open_packet(const std::string& sid, bool offer_upgrade) const;
+  void handle_polling(std::shared_ptr<Session> session, http::Request request, http::Reply reply);
+
+  boost::asio::io_context& context_;
+  const ServerSettings settings_;
+  ListenerFactory make_listener_;
+  std::shared_ptr<SessionRegistry> registry_ = std::make_shared<SessionRegistry>();
+};
+
+}  // namespace zovan::net::engine_io

@@ -1,0 +1,122 @@
+#include "net/engine_io/websocket_transport.h"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/bind_handler.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/websocket/rfc6455.hpp>
+
+#include "net/engine_io/session.h"
+
+namespace zovan::net::engine_io {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+
+WebSocketTransport::WebSocketTransport(beast::tcp_stream stream, std::size_t max_message_bytes)
+    : socket_(std::move(stream)) {
+  // Liveness is the Engine.IO heartbeat's job; the stream only bounds its own handshakes.
+  websocket::stream_base::timeout timeouts{};
+  timeouts.handshake_timeout = std::chrono::seconds(30);
+  timeouts.idle_timeout = websocket::stream_base::none();
+  timeouts.keep_alive_pings = false;
+  socket_.set_option(timeouts);
+  // A bigger message fails the read and Beast closes with 1009, as the protocol expects.
+  socket_.read_message_max(max_message_bytes);
+  socket_.auto_fragment(false);
+}
+
+void WebSocketTransport::accept(http::Request request, std::function<void()> accepted) {
+  // Beast reads the request while answering it, so it is kept until the handshake ends.
+  upgrade_request_ = std::move(request);
+  socket_.async_accept(upgrade_request_, [self = shared_from_this(),
+                                          accepted = std::move(accepted)](beast::error_code error) {
+    self->upgrade_request_ = {};
+    if (error) return self->finish();
+    accepted();
+  });
+}
+
+void WebSocketTransport::start(std::shared_ptr<Session> session) {
+  asio::dispatch(socket_.get_executor(), [self = shared_from_this(), session = std::move(session)] {
+    self->session_ = session;
+    if (self->finished_) return session->on_websocket_closed(self.get());
+    self->do_read();
+    if (!self->queue_.empty()) self->do_write();
+  });
+}
+
+void WebSocketTransport::write(std::vector<SharedText> texts) {
+  asio::dispatch(socket_.get_executor(), [self = shared_from_this(), texts = std::move(texts)] {
+    if (self->finished_ || self->closing_) return;
+    for (auto& text : texts) self->queue_.push_back(text);
+    if (!self->writing_ && self->session_) self->do_write();
+  });
+}
+
+void WebSocketTransport::close() {
+  asio::dispatch(socket_.get_executor(), [self = shared_from_this()] {
+    if (self->finished_ || self->closing_) return;
+    self->closing_ = true;
+    if (self->writing_) {
+      // A write may never end when the client has stopped reading: drop the connection.
+      return self->finish();
+    }
+    self->socket_.async_close(websocket::close_code::normal,
+                              [self](beast::error_code) { self->finish(); });
+  });
+}
+
+void WebSocketTransport::do_read() {
+  socket_.async_read(buffer_,
+                     beast::bind_front_handler(&WebSocketTransport::on_read, shared_from_this()));
+}
+
+void WebSocketTransport::on_read(beast::error_code error, std::size_t) {
+  if (finished_) return;
+  if (error) return finish();  // closed by the peer, a message over the limit, a broken frame
+  std::string data = beast::buffers_to_string(buffer_.data());
+  buffer_.consume(buffer_.size());
+  if (socket_.got_text()) {
+    auto packet = decode_packet(data);
+    if (!packet) {
+      // The protocol treats an undecodable packet as a transport error.
+      close();
+      return session_->on_websocket_closed(this);
+    }
+    session_->on_websocket_packet(this, std::move(*packet));
+  } else {
+    session_->on_websocket_packet(this, decode_binary_frame(data));
+  }
+  if (!closing_) do_read();
+}
+
+void WebSocketTransport::do_write() {
+  writing_ = true;
+  socket_.text(true);
+  socket_.async_write(asio::buffer(*queue_.front()),
+                      beast::bind_front_handler(&WebSocketTransport::on_write, shared_from_this()));
+}
+
+void WebSocketTransport::on_write(beast::error_code error, std::size_t) {
+  writing_ = false;
+  if (finished_) return;
+  if (error) return finish();
+  queue_.pop_front();
+  if (!queue_.empty()) return do_write();
+  session_->on_websocket_drained(this);
+}
+
+void WebSocketTransport::finish() {
+  if (finished_) return;
+  finished_ = true;
+  queue_.clear();
+  beast::error_code ignored;
+  beast::get_lowest_layer(socket_).socket().close(ignored);
+  if (session_) {
+    session_->on_websocket_closed(this);
+    session_.reset();  // breaks the cycle with the session
+  }
+}
+
+}  // namespace zovan::net::engine_io

@@ -1,0 +1,76 @@
+#include "net/http/listener.h"
+
+#include <string>
+#include <system_error>
+
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "core/diagnostics.h"
+#include "net/http/connection.h"
+
+namespace zovan::net::http {
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+namespace {
+
+[[noreturn]] void fail_to_listen(const boost::system::error_code& error, std::string_view address,
+                                 std::uint16_t port) {
+  throw std::system_error(error,
+                          "cannot listen on " + std::string(address) + ":" + std::to_string(port));
+}
+
+}  // namespace
+
+Listener::Listener(asio::io_context& context, std::string_view address, std::uint16_t port,
+                   RequestHandler& handler)
+    : context_(context),
+      acceptor_(asio::make_strand(context)),
+      retry_timer_(acceptor_.get_executor()),
+      handler_(handler) {
+  boost::system::error_code error;
+  const auto ip = asio::ip::make_address(address, error);
+  if (error) fail_to_listen(error, address, port);
+  const tcp::endpoint endpoint(ip, port);
+  if (acceptor_.open(endpoint.protocol(), error); error) fail_to_listen(error, address, port);
+  // Lets a restarted program bind while old connections linger in TIME_WAIT; on Linux it does
+  // not let two live listeners share the port.
+  if (acceptor_.set_option(asio::socket_base::reuse_address(true), error); error) {
+    fail_to_listen(error, address, port);
+  }
+  if (acceptor_.bind(endpoint, error); error) fail_to_listen(error, address, port);
+  if (acceptor_.listen(asio::socket_base::max_listen_connections, error); error) {
+    fail_to_listen(error, address, port);
+  }
+  port_ = acceptor_.local_endpoint().port();
+}
+
+void Listener::start() {
+  asio::post(acceptor_.get_executor(), [self = shared_from_this()] { self->do_accept(); });
+}
+
+void Listener::stop() {
+  asio::post(acceptor_.get_executor(), [self = shared_from_this()] {
+    boost::system::error_code ignored;
+    self->acceptor_.close(ignored);
+  });
+}
+
+void Listener::do_accept() {
+  acceptor_.async_accept(
+      asio::make_strand(context_),
+      [self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
+        if (error == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
+        if (!error) {
+          serve_connection(std::move(socket), self->handler_);
+          return self->do_accept();
+        }
+        // Out of descriptors and the like: wait a moment instead of spinning on the error.
+        write_event_report("accept failed: " + error.message());
+        self->retry_timer_.expires_after(std::chrono::milliseconds(100));
+        self->retry_timer_.async_wait([self](boost::system::error_code) { self->do_accept(); });
+      });
+}
+
+}  // namespace zovan::net::http

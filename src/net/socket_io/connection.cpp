@@ -1,0 +1,134 @@
+#include "net/socket_io/connection.h"
+
+#include <boost/asio/post.hpp>
+#include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
+
+#include "net/engine_io/session.h"
+#include "net/engine_io/session_id.h"
+
+namespace zovan::net::socket_io {
+namespace asio = boost::asio;
+namespace json = boost::json;
+
+namespace {
+
+engine_io::SharedText as_message(const Packet& packet) {
+  std::string text = encode_packet(packet);
+  text.insert(text.begin(), static_cast<char>(engine_io::PacketType::message));
+  return std::make_shared<const std::string>(std::move(text));
+}
+
+}  // namespace
+
+Connection::Connection(Dispatcher& dispatcher, Audience& audience, ConnectionSettings settings)
+    : dispatcher_(dispatcher),
+      audience_(audience),
+      settings_(settings),
+      queue_(dispatcher.make_queue()) {}
+
+void Connection::on_open(engine_io::Session& session) {
+  connect_timer_.emplace(session.strand());
+  connect_timer_->expires_after(settings_.connect_timeout);
+  connect_timer_->async_wait(
+      [this, self = session.shared_from_this()](boost::system::error_code error) {
+        // The timer lives in this connection, which lives in the session held here.
+        if (!error && !joined_) self->close();
+      });
+}
+
+void Connection::on_message(engine_io::Session& session, engine_io::Packet message) {
+  if (message.binary) return receive_attachment(session, std::move(message.data));
+  if (partial_) return fail(session, "a text packet arrived between binary attachments");
+  auto packet = decode_packet(message.data);
+  if (!packet) return fail(session, "malformed Socket.IO packet");
+  if (packet->type == PacketType::binary_event && packet->attachments > 0) {
+    partial_ = std::move(*packet);
+    attachments_.clear();
+    attachment_bytes_ = 0;
+    return;
+  }
+  receive(session, std::move(*packet));
+}
+
+void Connection::on_close(engine_io::Session& session) {
+  if (connect_timer_) connect_timer_->cancel();
+  audience_.leave(&session);
+  joined_ = false;
+}
+
+void Connection::receive_attachment(engine_io::Session& session, std::string bytes) {
+  if (!partial_) return fail(session, "a binary message without a binary event");
+  attachment_bytes_ += bytes.size();
+  if (attachment_bytes_ > settings_.max_attachment_bytes) {
+    return fail(session, "binary attachments over the payload limit");
+  }
+  attachments_.push_back(std::move(bytes));
+  if (attachments_.size() < partial_->attachments) return;
+  Packet packet = std::move(*partial_);
+  partial_.reset();
+  const bool whole = reassemble(packet, attachments_);
+  attachments_.clear();
+  if (!whole) return fail(session, "binary event placeholders do not match its attachments");
+  receive(session, std::move(packet));
+}
+
+void Connection::receive(engine_io::Session& session, Packet packet) {
+  if (packet.type == PacketType::connect) {
+    if (packet.nsp != "/") {
+      return session.send(as_message({PacketType::connect_error, packet.nsp, std::nullopt,
+                                      json::object{{"message", "Invalid namespace"}}, 0}));
+    }
+    if (!joined_) join(session);
+    return;
+  }
+  // Packets for a namespace this client has not joined mean nothing here.
+  if (packet.nsp != "/" || !joined_) return;
+  switch (packet.type) {
+    case PacketType::disconnect:
+      joined_ = false;
+      return audience_.leave(&session);
+    case PacketType::event:
+    case PacketType::binary_event:
+      return run_event(session, packet);
+    default:
+      return;  // acks and errors from a client: this server never asks for them
+  }
+}
+
+void Connection::join(engine_io::Session& session) {
+  joined_ = true;
+  if (connect_timer_) connect_timer_->cancel();
+  // Any auth payload is ignored: every client that reaches the port is served.
+  session.send(as_message({PacketType::connect, "/", std::nullopt,
+                           json::object{{"sid", engine_io::new_session_id()}}, 0}));
+  audience_.join(session.shared_from_this());
+  dispatcher_.dispatch(queue_, "connect", nullptr, {});
+}
+
+void Connection::run_event(engine_io::Session& session, const Packet& packet) {
+  auto event = as_event(packet);
+  if (!event) return;  // a numeric name, which the decoder allows, names no handler
+  const auto ack_id = packet.id;
+  if (!ack_id && !dispatcher_.handles(event->name)) return;
+  if (pending_events_->load() >= settings_.max_pending_events) {
+    return fail(session, "too many events waiting for their handlers");
+  }
+  ++*pending_events_;
+  json::value argument = event->args.empty() ? json::value() : std::move(event->args[0]);
+  dispatcher_.dispatch(queue_, std::move(event->name), std::move(argument),
+                       [pending = pending_events_, ack_id, session = session.shared_from_this()] {
+                         --*pending;
+                         if (!ack_id) return;
+                         // No handler returns a value, so the ack carries no arguments; it is sent
+                         // once the handler is done.
+                         auto ack = as_message({PacketType::ack, "/", ack_id, json::array{}, 0});
+                         asio::post(session->strand(), [session, ack] { session->send(ack); });
+                       });
+}
+
+void Connection::fail(engine_io::Session& session, std::string_view why) {
+  session.close("closed session " + session.sid() + ": " + std::string(why));
+}
+
+}  // namespace zovan::net::socket_io

@@ -1,0 +1,50 @@
+#include "net/socket_io/dispatcher.h"
+
+#include <exception>
+
+#include <boost/asio/post.hpp>
+
+#include "core/diagnostics.h"
+
+namespace zovan::net::socket_io {
+namespace {
+
+void run_handler(const std::string& event, const EventHandler& handler,
+                 const boost::json::value& argument) {
+  try {
+    handler(argument);
+  } catch (const std::exception& failure) {
+    write_event_report("event '" + event + "' failed: " + failure.what());
+  } catch (...) {
+    write_event_report("event '" + event + "' failed: unknown exception");
+  }
+}
+
+}  // namespace
+
+Dispatcher::Dispatcher(std::size_t threads) : pool_(threads == 0 ? 1 : threads) {}
+
+Dispatcher::~Dispatcher() { join(); }
+
+void Dispatcher::on(std::string event, EventHandler handler) {
+  handlers_.insert_or_assign(std::move(event), std::move(handler));
+}
+
+Dispatcher::Queue Dispatcher::make_queue() {
+  return boost::asio::make_strand(pool_.get_executor());
+}
+
+void Dispatcher::dispatch(Queue& queue, std::string event, boost::json::value argument,
+                          std::function<void()> done) {
+  const EventHandler* handler = nullptr;
+  if (auto found = handlers_.find(event); found != handlers_.end()) handler = &found->second;
+  boost::asio::post(queue, [handler, event = std::move(event), argument = std::move(argument),
+                            done = std::move(done)] {
+    if (handler) run_handler(event, *handler, argument);
+    if (done) done();
+  });
+}
+
+void Dispatcher::join() { pool_.join(); }
+
+}  // namespace zovan::net::socket_io

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/json/value.hpp>
+
+#include "net/event_server.h"
+
+namespace zovan::net::socket_io {
+
+// The handler table and the pool its handlers run on, away from the I/O threads so a slow
+// handler never stalls the network.
+class Dispatcher {
+ public:
+  // Events of one queue run one at a time in the order given; different queues overlap.
+  using Queue = boost::asio::strand<boost::asio::thread_pool::executor_type>;
+
+  explicit Dispatcher(std::size_t threads);
+  ~Dispatcher();
+
+  // Before serving starts: the table is read without a lock afterwards.
+  void on(std::string event, EventHandler handler);
+  bool handles(const std::string& event) const { return handlers_.contains(event); }
+
+  Queue make_queue();
+  // Runs the handler of `event`, if any, with `argument` on `queue`, then `done` on the same
+  // thread. A handler that throws has one line written to standard error.
+  void dispatch(Queue& queue, std::string event, boost::json::value argument,
+                std::function<void()> done);
+  // Waits for running handlers and stops the pool.
+  void join();
+
+ private:
+  boost::asio::thread_pool pool_;
+  std::unordered_map<std::string, EventHandler> handlers_;
+};
+
+}  // namespace zovan::net::socket_io

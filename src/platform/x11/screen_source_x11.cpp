@@ -1,0 +1,218 @@
+#include "platform/x11/screen_source_x11.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include "platform/x11/shm_image.h"
+#include "platform/x11/x11_error_trap.h"
+#include "platform/x11/x11_extension_lock.h"
+#include "platform/x11/x11_handles.h"
+#include "platform/x11/x11_pixels.h"
+#include "platform/x11/xwayland.h"
+
+namespace zovan::platform::x11 {
+namespace {
+
+// X coordinates and sizes are 16-bit on the wire: no screen, and so no region of one, is larger.
+constexpr int max_side = 32767;
+
+std::string describe(const CaptureRegion& r) {
+  return std::to_string(r.width) + "x" + std::to_string(r.height) + (r.left < 0 ? "" : "+") +
+         std::to_string(r.left) + (r.top < 0 ? "" : "+") + std::to_string(r.top);
+}
+
+// The part of `region` on a screen of `width` x `height`, or nothing when they do not meet.
+std::optional<CaptureRegion> clip(const CaptureRegion& region, int width, int height) {
+  const std::int64_t left = std::max<std::int64_t>(region.left, 0);
+  const std::int64_t top = std::max<std::int64_t>(region.top, 0);
+  const std::int64_t right =
+      std::min<std::int64_t>(std::int64_t{region.left} + region.width, width);
+  const std::int64_t bottom =
+      std::min<std::int64_t>(std::int64_t{region.top} + region.height, height);
+  if (right <= left || bottom <= top) return std::nullopt;
+  return CaptureRegion{static_cast<int>(left), static_cast<int>(top),
+                       static_cast<int>(right - left), static_cast<int>(bottom - top)};
+}
+
+bool has_randr_monitors(Display* display) {
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  return XRRQueryExtension(display, &event_base, &error_base) &&
+         XRRQueryVersion(display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5));
+}
+
+// Every X call below that may touch an extension runs under lock_x11_extensions(); the caller
+// holds it while this is constructed.
+class X11ScreenSource final : public ScreenSource {
+ public:
+  X11ScreenSource(DisplayHandle display, PixelTransfer transfer)
+      : display_(std::move(display)),
+        root_(DefaultRootWindow(display_.get())),
+        visual_(DefaultVisual(display_.get(), DefaultScreen(display_.get()))),
+        depth_(DefaultDepth(display_.get(), DefaultScreen(display_.get()))),
+        randr_monitors_(has_randr_monitors(display_.get())),
+        use_shm_(transfer == PixelTransfer::shared_memory_when_possible &&
+                 XShmQueryExtension(display_.get())) {}
+
+  ~X11ScreenSource() override {
+    const auto lock = lock_x11_extensions();
+    shm_.reset();
+    plain_.reset();
+    display_.reset();
+  }
+
+  MonitorList monitors() override {
+    const auto lock = lock_x11_extensions();
+    const CaptureRegion whole = screen();
+    MonitorList list{whole};
+    if (randr_monitors_) {
+      int count = 0;
+      const MonitorsHandle found(XRRGetMonitors(display_.get(), root_, True, &count));
+      for (int i = 0; found && i < count; ++i) {
+        const XRRMonitorInfo& m = found.get()[i];
+        list.push_back({m.x, m.y, m.width, m.height});
+      }
+    }
+    // Without RandR monitors the screen is still there to be watched, as one monitor.
+    if (list.size() == 1) list.push_back(whole);
+    return list;
+  }
+
+  CapturedImage grab(const CaptureRegion& region) override {
+    const auto lock = lock_x11_extensions();
+    if (region.width <= 0 || region.height <= 0 || region.width > max_side ||
+        region.height > max_side) {
+      throw std::runtime_error("cannot capture the region " + describe(region) +
+                               ": its sides must be 1 to " + std::to_string(max_side) + " pixels");
+    }
+    const CaptureRegion whole = screen();
+    const auto part = clip(region, whole.width, whole.height);
+    if (!part) {
+      throw std::runtime_error("cannot capture the region " + describe(region) +
+                               ": it lies outside the screen " + describe(whole));
+    }
+    const XImage& image = read(*part);
+    const auto bytes = static_cast<std::size_t>(region.width) * region.height * 4;
+    if (*part == region && is_bgra_layout(image) && image.bytes_per_line == region.width * 4) {
+      // The server's own rows already have the promised layout: hand them out without a copy.
+      return {
+          region.width, region.height, {reinterpret_cast<const std::uint8_t*>(image.data), bytes}};
+    }
+    // Whatever lies outside the screen reads as black.
+    converted_.assign(bytes, 0);
+    copy_as_bgra(image, converted_, region.width, part->left - region.left, part->top - region.top);
+    return {region.width, region.height, converted_};
+  }
+
+ private:
+  // The root window as it is now; a resize since the last call shows at once.
+  CaptureRegion screen() {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display_.get(), root_, &root, &x, &y, &width, &height, &border, &depth)) {
+      throw std::runtime_error("the X server did not report the size of its screen");
+    }
+    return {0, 0, static_cast<int>(width), static_cast<int>(height)};
+  }
+
+  const XImage& read(const CaptureRegion& part) {
+    if (use_shm_) {
+      try {
+        if (!shm_ || shm_->width() != part.width || shm_->height() != part.height) {
+          shm_.reset();
+          shm_.emplace(display_.get(), visual_, depth_, part.width, part.height);
+        }
+      } catch (const std::runtime_error&) {
+        // Typically a display on another machine: it speaks XShm but cannot see our memory.
+        shm_.reset();
+        use_shm_ = false;
+      }
+    }
+    if (use_shm_) {
+      shm_->read(root_, part.left, part.top);
+      return shm_->image();
+    }
+    return read_through_requests(part);
+  }
+
+  const XImage& read_through_requests(const CaptureRegion& part) {
+    plain_.reset();
+    XImage* image = nullptr;
+    const auto error = run_trapping_errors(display_.get(), [&] {
+      image =
+          XGetImage(display_.get(), root_, part.left, part.top, static_cast<unsigned>(part.width),
+                    static_cast<unsigned>(part.height), AllPlanes, ZPixmap);
+    });
+    plain_.reset(image);
+    if (error || !plain_) {
+      throw std::runtime_error("the X server refused to send the pixels of " + describe(part) +
+                               (error ? ": " + error->description : std::string()));
+    }
+    return *plain_;
+  }
+
+  DisplayHandle display_;  // first, so every image below goes before the connection
+  Window root_;
+  Visual* visual_;
+  int depth_;
+  bool randr_monitors_;
+  bool use_shm_;
+  std::optional<ShmImage> shm_;  // kept while captures keep their size
+  ImageHandle plain_;            // the last XGetImage answer
+  std::vector<std::uint8_t> converted_;
+};
+
+std::string display_name_for_humans() {
+  const char* name = XDisplayName(nullptr);
+  return name != nullptr ? name : "";
+}
+
+}  // namespace
+
+std::unique_ptr<ScreenSource> open_x11_screen_source(PixelTransfer transfer) {
+  // Handler threads open grabbers while the streamer captures on its own connection.
+  static const bool threads_ready = XInitThreads() != 0;
+  (void)threads_ready;
+  const std::string name = display_name_for_humans();
+  if (name.empty()) {
+    throw std::runtime_error(
+        "cannot open X display \"\": DISPLAY is not set; ZOVAN needs an X11 desktop session");
+  }
+  DisplayHandle display(XOpenDisplay(name.c_str()));
+  if (!display) {
+    throw std::runtime_error("cannot open X display \"" + name +
+                             "\": no X server answered there; check that the desktop session is "
+                             "running and DISPLAY names it");
+  }
+  const auto lock = lock_x11_extensions();
+  try {
+    if (is_wayland_session() && is_xwayland(display.get())) {
+      throw std::runtime_error(
+          "this is a Wayland session, which ZOVAN does not support: through the X11 "
+          "compatibility server it would see only X11 windows. Log in to an X11 session to use it");
+    }
+    return std::make_unique<X11ScreenSource>(std::move(display), transfer);
+  } catch (...) {
+    display.reset();  // closing touches the extensions' records too
+    throw;
+  }
+}
+
+}  // namespace zovan::platform::x11
+
+namespace zovan::platform {
+
+std::unique_ptr<ScreenSource> open_screen_source() {
+  return x11::open_x11_screen_source(x11::PixelTransfer::shared_memory_when_possible);
+}
+
+}  // namespace zovan::platform

@@ -1,0 +1,24 @@
+#include "screen/frame_encoder.h"
+
+#include "screen/base64.h"
+
+namespace zovan::screen {
+
+std::string_view FrameEncoder::encode(const platform::CapturedImage& image) {
+  return to_text(compress(resize(image)));
+}
+
+const RgbImage& FrameEncoder::resize(const platform::CapturedImage& image) {
+  return resizer_.resize(image.pixels, image.width, image.height);
+}
+
+std::span<const std::uint8_t> FrameEncoder::compress(const RgbImage& half) {
+  return jpeg_.encode(half);
+}
+
+std::string_view FrameEncoder::to_text(std::span<const std::uint8_t> jpeg) {
+  base64_encode(jpeg, text_);
+  return text_;
+}
+
+}  // namespace zovan::screen

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "screen/lanczos_weights.h"
+
+namespace zovan::screen {
+
+// Packed 8-bit RGB, rows top to bottom, width * 3 bytes each with no gap.
+struct RgbImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+// Halves BGRA images with Lanczos-3, byte for byte as Pillow's
+// Image.resize((w // 2, h // 2), Image.LANCZOS) of the same image read as RGB from "BGRX".
+// Keeps its weights and buffers from one frame to the next; weights are rebuilt only when the
+// size changes. One instance per thread.
+class HalfSizeLanczos {
+ public:
+  // `bgra` holds width * height pixels of 4 bytes (blue, green, red, unused). The result stays
+  // valid until the next call. Throws std::runtime_error when half of either side is 0 pixels
+  // or `bgra` is too short.
+  const RgbImage& resize(std::span<const std::uint8_t> bgra, int width, int height);
+
+ private:
+  void prepare(int width, int height);
+  void resample_row(const std::uint8_t* bgra_row, std::uint8_t* planes);
+  std::uint8_t* ring_slot(int row);
+
+  int in_width_ = 0;
+  int in_height_ = 0;
+  AxisWeights horizontal_;
+  AxisWeights vertical_;
+  // Outputs [fast_begin_, fast_end_) of a row share one set of 2:1 weights.
+  int fast_begin_ = 0;
+  int fast_end_ = 0;
+  std::vector<std::int32_t> fast_weights_;
+  std::size_t split_stride_ = 0;
+  std::vector<std::int16_t> split_;
+  // Horizontally resampled rows still needed by the vertical pass, one slot per tap.
+  std::size_t plane_stride_ = 0;
+  std::vector<std::uint8_t> ring_;
+  std::vector<const std::uint8_t*> row_pointers_;
+  RgbImage out_;
+};
+
+}  // namespace zovan::screen

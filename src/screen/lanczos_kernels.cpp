@@ -1,0 +1,265 @@
+#include "screen/lanczos_kernels.h"
+
+#include <cstring>
+
+#include "screen/lanczos_weights.h"
+
+// Compiled once per SIMD target; HWY_DYNAMIC_DISPATCH picks the best one this CPU runs.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "screen/lanczos_kernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace zovan::screen::kernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+constexpr std::int32_t kRoundingBias = 1 << (kWeightFractionBits - 1);
+
+#if HWY_TARGET == HWY_SCALAR
+#include "screen/lanczos_kernels_scalar-inl.h"
+#else
+
+using D16 = hn::ScalableTag<std::int16_t>;
+using D32 = hn::Repartition<std::int32_t, D16>;
+using D8 = hn::Rebind<std::uint8_t, D16>;
+using V16 = hn::Vec<D16>;
+using V32 = hn::Vec<D32>;
+
+constexpr int kLowBits = 15;
+
+// Two weights laid out for a pairwise 16-bit multiply. A weight has up to 24 significant bits, so
+// it is split as w = high * 2^15 + low with low in [0, 2^15): each half fits 16 bits and the two
+// products recombine exactly in 32-bit lanes.
+struct WeightPair {
+  V16 high;
+  V16 low;
+};
+
+WeightPair pair_of(std::int32_t a, std::int32_t b) {
+  const D16 d16;
+  const hn::Repartition<std::uint32_t, D16> du32;
+  const auto pack = [](std::int32_t lo_lane, std::int32_t hi_lane) {
+    return std::uint32_t(std::uint16_t(lo_lane)) | (std::uint32_t(std::uint16_t(hi_lane)) << 16);
+  };
+  return {hn::BitCast(d16, hn::Set(du32, pack(a >> kLowBits, b >> kLowBits))),
+          hn::BitCast(d16, hn::Set(du32, pack(a & 0x7FFF, b & 0x7FFF)))};
+}
+
+// Exact sums of a[i] * wa + b[i] * wb over several pairs of sample vectors, for every lane i.
+// Inputs stay below 2^10, so each 16-bit product pair fits its 32-bit lane.
+class PairSums {
+ public:
+  PairSums()
+      : lower_high_(hn::Zero(d32_)),
+        lower_high1_(lower_high_),
+        lower_low_(lower_high_),
+        lower_low1_(lower_high_),
+        upper_high_(lower_high_),
+        upper_high1_(lower_high_),
+        upper_low_(lower_high_),
+        upper_low1_(lower_high_) {}
+
+  void add(V16 a, V16 b, const WeightPair& w) {
+    const V16 lower = hn::InterleaveLower(d16_, a, b);
+    const V16 upper = hn::InterleaveUpper(d16_, a, b);
+    lower_high_ = hn::ReorderWidenMulAccumulate(d32_, lower, w.high, lower_high_, lower_high1_);
+    lower_low_ = hn::ReorderWidenMulAccumulate(d32_, lower, w.low, lower_low_, lower_low1_);
+    upper_high_ = hn::ReorderWidenMulAccumulate(d32_, upper, w.high, upper_high_, upper_high1_);
+    upper_low_ = hn::ReorderWidenMulAccumulate(d32_, upper, w.low, upper_low_, upper_low1_);
+  }
+
+  // The sums rounded and clamped to 0..255 as Pillow's clip8 does, in the lane order of `a`.
+  V16 bytes() const {
+    return hn::ReorderDemote2To(d16_, finish(lower_high_, lower_high1_, lower_low_, lower_low1_),
+                                finish(upper_high_, upper_high1_, upper_low_, upper_low1_));
+  }
+
+ private:
+  V32 finish(V32 high, V32 high1, V32 low, V32 low1) const {
+    // Wrapping arithmetic: the true sum fits 32 bits, so the wrapped one equals it.
+    const V32 h = hn::RearrangeToOddPlusEven(high, high1);
+    const V32 l = hn::RearrangeToOddPlusEven(low, low1);
+    const V32 sum = hn::Add(hn::Add(hn::ShiftLeft<kLowBits>(h), l), hn::Set(d32_, kRoundingBias));
+    // Saturating demotions after this clamp to 0..255.
+    return hn::ShiftRight<kWeightFractionBits>(sum);
+  }
+
+  D16 d16_;
+  D32 d32_;
+  V32 lower_high_, lower_high1_, lower_low_, lower_low1_;
+  V32 upper_high_, upper_high1_, upper_low_, upper_low1_;
+};
+
+void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
+                  std::size_t lane_stride) {
+  const hn::ScalableTag<std::uint8_t> d8;
+  const hn::Repartition<std::uint16_t, decltype(d8)> du16;
+  const hn::Repartition<std::int16_t, decltype(d8)> di16;
+  const int n = int(hn::Lanes(d8));
+  const auto put = [&](hn::Vec<decltype(d8)> v, int colour, int x) {
+    // Two neighbouring pixels' samples of one colour are one 16-bit lane: low byte even pixel.
+    const auto pairs = hn::BitCast(du16, v);
+    hn::StoreU(hn::BitCast(di16, hn::And(pairs, hn::Set(du16, 0xFF))), di16,
+               split + colour * lane_stride + x / 2);
+    hn::StoreU(hn::BitCast(di16, hn::ShiftRight<8>(pairs)), di16,
+               split + (3 + colour) * lane_stride + x / 2);
+  };
+  int x = 0;
+  for (; x + n <= width; x += n) {
+    hn::Vec<decltype(d8)> b, g, r, unused;
+    hn::LoadInterleaved4(d8, bgra + 4 * x, b, g, r, unused);
+    put(r, 0, x);
+    put(g, 1, x);
+    put(b, 2, x);
+  }
+  for (; x < width; ++x) {
+    const int half = (x & 1) * 3;
+    for (int colour = 0; colour < 3; ++colour) {
+      split[(half + colour) * lane_stride + x / 2] = bgra[4 * x + 2 - colour];
+    }
+  }
+}
+
+void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
+                       const std::int32_t* weights, int begin, int end, std::uint8_t* planes,
+                       std::size_t stride) {
+  const D16 d16;
+  const D8 d8;
+  const int n = int(hn::Lanes(d16));
+  const WeightPair w01 = pair_of(weights[0], weights[1]);
+  const WeightPair w23 = pair_of(weights[2], weights[3]);
+  const WeightPair w45 = pair_of(weights[4], weights[5]);
+  for (int colour = 0; colour < 3; ++colour) {
+    const std::int16_t* even = split + colour * lane_stride;
+    const std::int16_t* odd = split + (3 + colour) * lane_stride;
+    std::uint8_t* out = planes + colour * stride;
+    for (int x = begin; x < end; x += n) {
+      // Output x weighs inputs 2x-5 .. 2x+6; tap t and tap 11-t share a weight.
+      const auto e = [&](int offset) { return hn::LoadU(d16, even + x + offset); };
+      const auto o = [&](int offset) { return hn::LoadU(d16, odd + x + offset); };
+      PairSums sums;
+      sums.add(hn::Add(o(-3), e(3)), hn::Add(e(-2), o(2)), w01);
+      sums.add(hn::Add(o(-2), e(2)), hn::Add(e(-1), o(1)), w23);
+      sums.add(hn::Add(o(-1), e(1)), hn::Add(e(0), o(0)), w45);
+      hn::StoreU(hn::DemoteTo(d8, sums.bytes()), d8, out + x);
+    }
+  }
+}
+
+void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count,
+                    const std::int32_t* weights, int taps, int begin, int end, std::uint8_t* planes,
+                    std::size_t stride) {
+  // One pixel's four samples per vector: few outputs take this path in the common case.
+  const hn::FixedTag<std::int32_t, 4> d32;
+  const hn::FixedTag<std::uint8_t, 4> d8;
+  for (int x = begin; x < end; ++x) {
+    const std::uint8_t* in = bgra + 4 * first[x];
+    const std::int32_t* k = weights + std::size_t(x) * taps;
+    auto sum = hn::Set(d32, kRoundingBias);
+    for (int t = 0; t < count[x]; ++t) {
+      sum =
+          hn::Add(sum, hn::Mul(hn::PromoteTo(d32, hn::LoadU(d8, in + 4 * t)), hn::Set(d32, k[t])));
+    }
+    sum = hn::ShiftRight<kWeightFractionBits>(sum);
+    sum = hn::Min(hn::Max(sum, hn::Zero(d32)), hn::Set(d32, 255));
+    alignas(16) std::int32_t bgrx[4];
+    hn::Store(sum, d32, bgrx);
+    for (int colour = 0; colour < 3; ++colour) {
+      planes[colour * stride + x] = std::uint8_t(bgrx[2 - colour]);
+    }
+  }
+}
+
+V16 load_samples(const std::uint8_t* row, int x) {
+  return hn::PromoteTo(D16(), hn::LoadU(D8(), row + x));
+}
+
+bool is_symmetric_twelve(int count, const std::int32_t* weights) {
+  if (count != 12) {
+    return false;
+  }
+  for (int t = 0; t < 6; ++t) {
+    if (weights[t] != weights[11 - t]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void BlendRowsToRgb(const std::uint8_t* const* rows, std::size_t stride, int count,
+                    const std::int32_t* weights, int width, std::uint8_t* rgb) {
+  const D16 d16;
+  const D8 d8;
+  const int n = int(hn::Lanes(d16));
+  const bool symmetric = is_symmetric_twelve(count, weights);
+  const auto blend = [&](std::size_t plane, int x) {
+    PairSums sums;
+    const auto row = [&](int t) { return load_samples(rows[t] + plane, x); };
+    if (symmetric) {
+      sums.add(hn::Add(row(0), row(11)), hn::Add(row(1), row(10)), pair_of(weights[0], weights[1]));
+      sums.add(hn::Add(row(2), row(9)), hn::Add(row(3), row(8)), pair_of(weights[2], weights[3]));
+      sums.add(hn::Add(row(4), row(7)), hn::Add(row(5), row(6)), pair_of(weights[4], weights[5]));
+      return hn::DemoteTo(d8, sums.bytes());
+    }
+    int t = 0;
+    for (; t + 1 < count; t += 2) {
+      sums.add(row(t), row(t + 1), pair_of(weights[t], weights[t + 1]));
+    }
+    if (t < count) {
+      sums.add(row(t), hn::Zero(d16), pair_of(weights[t], 0));
+    }
+    return hn::DemoteTo(d8, sums.bytes());
+  };
+  int x = 0;
+  for (; x + n <= width; x += n) {
+    hn::StoreInterleaved3(blend(0, x), blend(stride, x), blend(2 * stride, x), d8, rgb + 3 * x);
+  }
+  if (x < width) {
+    // The last partial vector goes through a scratch buffer: the image ends right after it.
+    HWY_ALIGN std::uint8_t tail[3 * hn::MaxLanes(d8)];
+    hn::StoreInterleaved3(blend(0, x), blend(stride, x), blend(2 * stride, x), d8, tail);
+    std::memcpy(rgb + 3 * x, tail, 3 * std::size_t(width - x));
+  }
+}
+
+#endif  // HWY_TARGET == HWY_SCALAR
+
+}  // namespace HWY_NAMESPACE
+}  // namespace zovan::screen::kernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace zovan::screen::kernels {
+
+HWY_EXPORT(SplitEvenOdd);
+HWY_EXPORT(HalveRowSymmetric);
+HWY_EXPORT(ResampleRowAny);
+HWY_EXPORT(BlendRowsToRgb);
+
+void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
+                    std::size_t lane_stride) {
+  HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, width, split, lane_stride);
+}
+
+void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
+                         const std::int32_t* weights, int begin, int end, std::uint8_t* planes,
+                         std::size_t stride) {
+  HWY_DYNAMIC_DISPATCH(HalveRowSymmetric)(split, lane_stride, weights, begin, end, planes, stride);
+}
+
+void resample_row_any(const std::uint8_t* bgra, const int* first, const int* count,
+                      const std::int32_t* weights, int taps, int begin, int end,
+                      std::uint8_t* planes, std::size_t stride) {
+  HWY_DYNAMIC_DISPATCH(ResampleRowAny)
+  (bgra, first, count, weights, taps, begin, end, planes, stride);
+}
+
+void blend_rows_to_rgb(const std::uint8_t* const* rows, std::size_t stride, int count,
+                       const std::int32_t* weights, int width, std::uint8_t* rgb) {
+  HWY_DYNAMIC_DISPATCH(BlendRowsToRgb)(rows, stride, count, weights, width, rgb);
+}
+
+}  // namespace zovan::screen::kernels
+#endif

@@ -1,0 +1,62 @@
+// Plain C++ row kernels for CPUs without any SIMD target: the same arithmetic as Pillow's loops.
+// Included by lanczos_kernels.cpp inside its per-target namespace, for HWY_SCALAR only.
+
+inline std::uint8_t clip_to_byte(std::int32_t sum) {
+  const std::int32_t v = sum >> kWeightFractionBits;
+  return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
+                  std::size_t lane_stride) {
+  for (int x = 0; x < width; ++x) {
+    const int half = (x & 1) * 3;
+    for (int colour = 0; colour < 3; ++colour) {
+      split[(half + colour) * lane_stride + x / 2] = bgra[4 * x + 2 - colour];
+    }
+  }
+}
+
+void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
+                       const std::int32_t* weights, int begin, int end, std::uint8_t* planes,
+                       std::size_t stride) {
+  for (int colour = 0; colour < 3; ++colour) {
+    const std::int16_t* even = split + colour * lane_stride;
+    const std::int16_t* odd = split + (3 + colour) * lane_stride;
+    for (int x = begin; x < end; ++x) {
+      std::int32_t sum = kRoundingBias;
+      for (int t = 0; t < 12; ++t) {
+        const int in = 2 * x - 5 + t;
+        sum += (in & 1 ? odd : even)[in / 2] * weights[t];
+      }
+      planes[colour * stride + x] = clip_to_byte(sum);
+    }
+  }
+}
+
+void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count,
+                    const std::int32_t* weights, int taps, int begin, int end, std::uint8_t* planes,
+                    std::size_t stride) {
+  for (int x = begin; x < end; ++x) {
+    const std::int32_t* k = weights + std::size_t(x) * taps;
+    for (int colour = 0; colour < 3; ++colour) {
+      std::int32_t sum = kRoundingBias;
+      for (int t = 0; t < count[x]; ++t) {
+        sum += bgra[4 * (first[x] + t) + 2 - colour] * k[t];
+      }
+      planes[colour * stride + x] = clip_to_byte(sum);
+    }
+  }
+}
+
+void BlendRowsToRgb(const std::uint8_t* const* rows, std::size_t stride, int count,
+                    const std::int32_t* weights, int width, std::uint8_t* rgb) {
+  for (int x = 0; x < width; ++x) {
+    for (int colour = 0; colour < 3; ++colour) {
+      std::int32_t sum = kRoundingBias;
+      for (int t = 0; t < count; ++t) {
+        sum += rows[t][colour * stride + x] * weights[t];
+      }
+      rgb[3 * x + colour] = clip_to_byte(sum);
+    }
+  }
+}
