@@ -10,12 +10,16 @@ packages=(
   # libraries
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
   libturbojpeg0-dev libhwy-dev
-  libx11-dev libxext-dev libxrandr-dev libxtst-dev
+  libx11-dev libxext-dev libxrandr-dev libxtst-dev libxkbcommon-dev
   qt6-base-dev fonts-noto-color-emoji
+  # Nimbus Sans, which fontconfig gives for "Helvetica", the status window's font
+  fonts-urw-base35
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb x11-xserver-utils xdotool x11-apps trayer
+  xvfb x11-xserver-utils x11-xkb-utils xdotool x11-apps trayer
+  # the desktop shell test: xwininfo and xprop, and ImageMagick's import for screenshots
+  x11-utils imagemagick
   # private network namespaces for the address probe test (unshare is in util-linux)
   iproute2 util-linux
   python3 python3-pil

@@ -1,18 +1,64 @@
-// The program's entry point. Until the other subsystems join the start-up sequence, it serves
-// the event server with no handlers.
-#include <chrono>
+// The program's entry point: the start-up sequence, then the window's event loop for the rest of
+// the process. The process ends only through the tray's quit item.
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
 #include <thread>
 
 #include "core/control_state.h"
+#include "core/diagnostics.h"
+#include "core/event_table.h"
 #include "core/start_server.h"
+#include "net/discovery.h"
 #include "net/event_server.h"
 #include "platform/dpi.h"
+#include "platform/input_injection.h"
+#include "platform/raw_keyboard.h"
+#include "platform/screen_source.h"
+#include "screen/stream_screen.h"
+#include "shell/desktop_shell.h"
+
+namespace {
+
+using namespace zovan;
+
+// Everything here lives until the process ends: nothing is torn down at exit.
+[[noreturn]] void start_up() {
+  platform::make_process_dpi_aware();
+
+  static net::EventServer server;
+
+  static std::unique_ptr<input::InputInjector> injector = platform::open_input_injector();
+  static std::unique_ptr<input::RawKeyboard> raw_keyboard = platform::open_raw_keyboard();
+  injector->set_fail_safe(true);
+
+  static ControlState state;
+
+  register_event_handlers(server, {.state = state,
+                                   .open_screen = platform::open_screen_source,
+                                   .injector = *injector,
+                                   .raw_keyboard = *raw_keyboard});
+
+  static shell::DesktopShell shell(state);
+
+  std::thread([] { net::udp_discovery_listener(state); }).detach();
+  std::thread([] { start_server(server); }).detach();
+  server.start_background_task(
+      [] { screen::stream_screen(state, platform::open_screen_source, server); });
+
+  shell.run();
+}
+
+}  // namespace
 
 int main() {
-  zovan::platform::make_process_dpi_aware();
-  // Both live until the process ends; nothing is torn down at exit.
-  static zovan::net::EventServer server;
-  static zovan::ControlState state;
-  std::thread(zovan::start_server, std::ref(server)).detach();
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  try {
+    start_up();
+  } catch (const std::exception& failure) {
+    // Only the desktop facilities can fail before the window runs: without them there is
+    // nothing to serve.
+    write_diagnostic(std::string("Error: ") + failure.what());
+    return 1;
+  }
 }

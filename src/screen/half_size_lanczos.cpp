@@ -17,6 +17,14 @@ bool has_interior_window(const AxisWeights& axis, int x, const std::int32_t* ref
          std::equal(reference, reference + kHalfTaps, axis.weights_of(x));
 }
 
+// A row stride of an odd number of cache lines. The kernels read a dozen rows at the same
+// column; with power-of-two strides they would all fall into a few L1 sets and evict each other.
+std::size_t spread_stride(std::size_t elements) {
+  constexpr std::size_t kLine = 64 / sizeof(std::int16_t);
+  const std::size_t lines = (elements + kLine - 1) / kLine;
+  return (lines | 1) * kLine;
+}
+
 }  // namespace
 
 const RgbImage& HalfSizeLanczos::resize(std::span<const std::uint8_t> bgra, int width, int height) {
@@ -39,7 +47,8 @@ const RgbImage& HalfSizeLanczos::resize(std::span<const std::uint8_t> bgra, int 
     const int first = vertical_.first[y];
     const int count = vertical_.count[y];
     for (; next_row < first + count; ++next_row) {
-      resample_row(bgra.data() + next_row * row_bytes, ring_slot(next_row));
+      const std::uint8_t* row = bgra.data() + next_row * row_bytes;
+      resample_row(row, next_row + 1 < in_height_ ? row + row_bytes : nullptr, ring_slot(next_row));
     }
     for (int t = 0; t < count; ++t) {
       row_pointers_[t] = ring_slot(first + t);
@@ -77,14 +86,15 @@ void HalfSizeLanczos::prepare(int width, int height) {
       fast_begin_ = fast_end_ = 0;
     }
   }
-  split_stride_ = std::size_t(out_.width) + kernels::kOverrun;
+  split_stride_ = spread_stride(std::size_t(out_.width) + kernels::kOverrun);
   split_.assign(split_stride_ * 6, 0);
-  plane_stride_ = std::size_t(out_.width) + kernels::kOverrun;
+  plane_stride_ = spread_stride(std::size_t(out_.width) + kernels::kOverrun);
   ring_.assign(plane_stride_ * 3 * std::size_t(vertical_.taps), 0);
   row_pointers_.assign(std::size_t(vertical_.taps), nullptr);
 }
 
-void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, std::uint8_t* planes) {
+void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
+                                   std::int16_t* planes) {
   const auto any = [&](int begin, int end) {
     kernels::resample_row_any(bgra_row, horizontal_.first.data(), horizontal_.count.data(),
                               horizontal_.weights.data(), horizontal_.taps, begin, end, planes,
@@ -94,7 +104,7 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, std::uint8_t* p
     any(0, out_.width);
     return;
   }
-  kernels::split_even_odd(bgra_row, in_width_, split_.data(), split_stride_);
+  kernels::split_even_odd(bgra_row, next_row, in_width_, split_.data(), split_stride_);
   // The fast kernel writes whole vectors past fast_end_; the edge outputs overwrite them after.
   kernels::halve_row_symmetric(split_.data(), split_stride_, fast_weights_.data(), fast_begin_,
                                fast_end_, planes, plane_stride_);
@@ -102,7 +112,7 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, std::uint8_t* p
   any(fast_end_, out_.width);
 }
 
-std::uint8_t* HalfSizeLanczos::ring_slot(int row) {
+std::int16_t* HalfSizeLanczos::ring_slot(int row) {
   return ring_.data() + std::size_t(row % vertical_.taps) * plane_stride_ * 3;
 }
 

@@ -28,8 +28,9 @@ class HalfSizeLanczos {
 
  private:
   void prepare(int width, int height);
-  void resample_row(const std::uint8_t* bgra_row, std::uint8_t* planes);
-  std::uint8_t* ring_slot(int row);
+  void resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
+                    std::int16_t* planes);
+  std::int16_t* ring_slot(int row);
 
   int in_width_ = 0;
   int in_height_ = 0;
@@ -43,8 +44,8 @@ class HalfSizeLanczos {
   std::vector<std::int16_t> split_;
   // Horizontally resampled rows still needed by the vertical pass, one slot per tap.
   std::size_t plane_stride_ = 0;
-  std::vector<std::uint8_t> ring_;
-  std::vector<const std::uint8_t*> row_pointers_;
+  std::vector<std::int16_t> ring_;
+  std::vector<const std::int16_t*> row_pointers_;
   RgbImage out_;
 };
 

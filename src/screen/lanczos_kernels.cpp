@@ -1,12 +1,15 @@
 #include "screen/lanczos_kernels.h"
 
+#include <array>
 #include <cstring>
+#include <stdexcept>
 
 #include "screen/lanczos_weights.h"
 
 // Compiled once per SIMD target; HWY_DYNAMIC_DISPATCH picks the best one this CPU runs.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "screen/lanczos_kernels.cpp"
+#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -72,8 +75,10 @@ class PairSums {
 
   // The sums rounded and clamped to 0..255 as Pillow's clip8 does, in the lane order of `a`.
   V16 bytes() const {
-    return hn::ReorderDemote2To(d16_, finish(lower_high_, lower_high1_, lower_low_, lower_low1_),
-                                finish(upper_high_, upper_high1_, upper_low_, upper_low1_));
+    const V16 v =
+        hn::ReorderDemote2To(d16_, finish(lower_high_, lower_high1_, lower_low_, lower_low1_),
+                             finish(upper_high_, upper_high1_, upper_low_, upper_low1_));
+    return hn::Min(hn::Max(v, hn::Zero(d16_)), hn::Set(d16_, 255));
   }
 
  private:
@@ -82,7 +87,6 @@ class PairSums {
     const V32 h = hn::RearrangeToOddPlusEven(high, high1);
     const V32 l = hn::RearrangeToOddPlusEven(low, low1);
     const V32 sum = hn::Add(hn::Add(hn::ShiftLeft<kLowBits>(h), l), hn::Set(d32_, kRoundingBias));
-    // Saturating demotions after this clamp to 0..255.
     return hn::ShiftRight<kWeightFractionBits>(sum);
   }
 
@@ -92,27 +96,37 @@ class PairSums {
   V32 upper_high_, upper_high1_, upper_low_, upper_low1_;
 };
 
-void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                  std::size_t lane_stride) {
-  const hn::ScalableTag<std::uint8_t> d8;
-  const hn::Repartition<std::uint16_t, decltype(d8)> du16;
-  const hn::Repartition<std::int16_t, decltype(d8)> di16;
-  const int n = int(hn::Lanes(d8));
-  const auto put = [&](hn::Vec<decltype(d8)> v, int colour, int x) {
-    // Two neighbouring pixels' samples of one colour are one 16-bit lane: low byte even pixel.
-    const auto pairs = hn::BitCast(du16, v);
-    hn::StoreU(hn::BitCast(di16, hn::And(pairs, hn::Set(du16, 0xFF))), di16,
-               split + colour * lane_stride + x / 2);
-    hn::StoreU(hn::BitCast(di16, hn::ShiftRight<8>(pairs)), di16,
-               split + (3 + colour) * lane_stride + x / 2);
+void SplitEvenOdd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
+                  std::int16_t* split, std::size_t lane_stride) {
+  const hn::ScalableTag<std::uint32_t> d32;
+  const hn::Repartition<std::uint16_t, decltype(d32)> du16;
+  const hn::Repartition<std::int16_t, decltype(d32)> di16;
+  const int n = int(hn::Lanes(d32));
+  const auto load = [&](int x) {
+    return hn::LoadU(d32, reinterpret_cast<const std::uint32_t*>(bgra + 4 * std::size_t(x)));
+  };
+  const auto store = [&](int plane, int x, hn::Vec<decltype(du16)> v) {
+    hn::StoreU(hn::BitCast(di16, v), di16, split + plane * lane_stride + std::size_t(x / 2));
   };
   int x = 0;
-  for (; x + n <= width; x += n) {
-    hn::Vec<decltype(d8)> b, g, r, unused;
-    hn::LoadInterleaved4(d8, bgra + 4 * x, b, g, r, unused);
-    put(r, 0, x);
-    put(g, 1, x);
-    put(b, 2, x);
+  for (; x + 4 * n <= width; x += 4 * n) {
+    // Pixels as 32-bit lanes, then as two 16-bit halves: blue | green << 8, red | unused << 8.
+    if (next != nullptr) {
+      for (int line = 0; line < 16 * n; line += 64) {
+        hwy::Prefetch(next + 4 * std::size_t(x) + line);
+      }
+    }
+    const auto v0 = load(x), v1 = load(x + n), v2 = load(x + 2 * n), v3 = load(x + 3 * n);
+    for (int parity = 0; parity < 2; ++parity) {
+      const auto low = parity ? hn::ConcatOdd(d32, v1, v0) : hn::ConcatEven(d32, v1, v0);
+      const auto high = parity ? hn::ConcatOdd(d32, v3, v2) : hn::ConcatEven(d32, v3, v2);
+      const auto blue_green = hn::ConcatEven(du16, hn::BitCast(du16, high), hn::BitCast(du16, low));
+      const auto red = hn::ConcatOdd(du16, hn::BitCast(du16, high), hn::BitCast(du16, low));
+      const auto byte = hn::Set(du16, 0xFF);
+      store(3 * parity + 0, x, hn::And(red, byte));
+      store(3 * parity + 1, x, hn::ShiftRight<8>(blue_green));
+      store(3 * parity + 2, x, hn::And(blue_green, byte));
+    }
   }
   for (; x < width; ++x) {
     const int half = (x & 1) * 3;
@@ -123,10 +137,9 @@ void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
 }
 
 void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
-                       const std::int32_t* weights, int begin, int end, std::uint8_t* planes,
+                       const std::int32_t* weights, int begin, int end, std::int16_t* planes,
                        std::size_t stride) {
   const D16 d16;
-  const D8 d8;
   const int n = int(hn::Lanes(d16));
   const WeightPair w01 = pair_of(weights[0], weights[1]);
   const WeightPair w23 = pair_of(weights[2], weights[3]);
@@ -134,7 +147,7 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
   for (int colour = 0; colour < 3; ++colour) {
     const std::int16_t* even = split + colour * lane_stride;
     const std::int16_t* odd = split + (3 + colour) * lane_stride;
-    std::uint8_t* out = planes + colour * stride;
+    std::int16_t* out = planes + colour * stride;
     for (int x = begin; x < end; x += n) {
       // Output x weighs inputs 2x-5 .. 2x+6; tap t and tap 11-t share a weight.
       const auto e = [&](int offset) { return hn::LoadU(d16, even + x + offset); };
@@ -143,13 +156,13 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
       sums.add(hn::Add(o(-3), e(3)), hn::Add(e(-2), o(2)), w01);
       sums.add(hn::Add(o(-2), e(2)), hn::Add(e(-1), o(1)), w23);
       sums.add(hn::Add(o(-1), e(1)), hn::Add(e(0), o(0)), w45);
-      hn::StoreU(hn::DemoteTo(d8, sums.bytes()), d8, out + x);
+      hn::StoreU(sums.bytes(), d16, out + x);
     }
   }
 }
 
 void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count,
-                    const std::int32_t* weights, int taps, int begin, int end, std::uint8_t* planes,
+                    const std::int32_t* weights, int taps, int begin, int end, std::int16_t* planes,
                     std::size_t stride) {
   // One pixel's four samples per vector: few outputs take this path in the common case.
   const hn::FixedTag<std::int32_t, 4> d32;
@@ -167,14 +180,12 @@ void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count
     alignas(16) std::int32_t bgrx[4];
     hn::Store(sum, d32, bgrx);
     for (int colour = 0; colour < 3; ++colour) {
-      planes[colour * stride + x] = std::uint8_t(bgrx[2 - colour]);
+      planes[colour * stride + x] = std::int16_t(bgrx[2 - colour]);
     }
   }
 }
 
-V16 load_samples(const std::uint8_t* row, int x) {
-  return hn::PromoteTo(D16(), hn::LoadU(D8(), row + x));
-}
+HWY_INLINE V16 load_samples(const std::int16_t* row) { return hn::LoadU(D16(), row); }
 
 bool is_symmetric_twelve(int count, const std::int32_t* weights) {
   if (count != 12) {
@@ -188,39 +199,67 @@ bool is_symmetric_twelve(int count, const std::int32_t* weights) {
   return true;
 }
 
-void BlendRowsToRgb(const std::uint8_t* const* rows, std::size_t stride, int count,
-                    const std::int32_t* weights, int width, std::uint8_t* rgb) {
-  const D16 d16;
-  const D8 d8;
-  const int n = int(hn::Lanes(d16));
-  const bool symmetric = is_symmetric_twelve(count, weights);
-  const auto blend = [&](std::size_t plane, int x) {
-    PairSums sums;
-    const auto row = [&](int t) { return load_samples(rows[t] + plane, x); };
-    if (symmetric) {
-      sums.add(hn::Add(row(0), row(11)), hn::Add(row(1), row(10)), pair_of(weights[0], weights[1]));
-      sums.add(hn::Add(row(2), row(9)), hn::Add(row(3), row(8)), pair_of(weights[2], weights[3]));
-      sums.add(hn::Add(row(4), row(7)), hn::Add(row(5), row(6)), pair_of(weights[4], weights[5]));
-      return hn::DemoteTo(d8, sums.bytes());
-    }
+// One vector of a plane of the vertical pass. Symmetric 12-tap windows (every row away from the
+// top and bottom edges) add mirrored rows first and so halve the multiplies.
+template <bool kSymmetric>
+HWY_INLINE hn::Vec<D8> blend_vector(const std::int16_t* const* rows, std::size_t offset, int count,
+                                    const WeightPair* pairs) {
+  PairSums sums;
+  const auto row = [&](int t) { return load_samples(rows[t] + offset); };
+  if constexpr (kSymmetric) {
+    sums.add(hn::Add(row(0), row(11)), hn::Add(row(1), row(10)), pairs[0]);
+    sums.add(hn::Add(row(2), row(9)), hn::Add(row(3), row(8)), pairs[1]);
+    sums.add(hn::Add(row(4), row(7)), hn::Add(row(5), row(6)), pairs[2]);
+  } else {
     int t = 0;
     for (; t + 1 < count; t += 2) {
-      sums.add(row(t), row(t + 1), pair_of(weights[t], weights[t + 1]));
+      sums.add(row(t), row(t + 1), pairs[t / 2]);
     }
     if (t < count) {
-      sums.add(row(t), hn::Zero(d16), pair_of(weights[t], 0));
+      sums.add(row(t), hn::Zero(D16()), pairs[t / 2]);
     }
-    return hn::DemoteTo(d8, sums.bytes());
+  }
+  return hn::DemoteTo(D8(), sums.bytes());
+}
+
+template <bool kSymmetric>
+void blend_row(const std::int16_t* const* rows, std::size_t stride, int count,
+               const WeightPair* pairs, int width, std::uint8_t* rgb) {
+  const D8 d8;
+  const int n = int(hn::Lanes(d8));
+  const auto three = [&](std::size_t x) {
+    return std::array{blend_vector<kSymmetric>(rows, x, count, pairs),
+                      blend_vector<kSymmetric>(rows, stride + x, count, pairs),
+                      blend_vector<kSymmetric>(rows, 2 * stride + x, count, pairs)};
   };
   int x = 0;
   for (; x + n <= width; x += n) {
-    hn::StoreInterleaved3(blend(0, x), blend(stride, x), blend(2 * stride, x), d8, rgb + 3 * x);
+    const auto v = three(std::size_t(x));
+    hn::StoreInterleaved3(v[0], v[1], v[2], d8, rgb + 3 * x);
   }
   if (x < width) {
     // The last partial vector goes through a scratch buffer: the image ends right after it.
     HWY_ALIGN std::uint8_t tail[3 * hn::MaxLanes(d8)];
-    hn::StoreInterleaved3(blend(0, x), blend(stride, x), blend(2 * stride, x), d8, tail);
+    const auto v = three(std::size_t(x));
+    hn::StoreInterleaved3(v[0], v[1], v[2], d8, tail);
     std::memcpy(rgb + 3 * x, tail, 3 * std::size_t(width - x));
+  }
+}
+
+void BlendRowsToRgb(const std::int16_t* const* rows, std::size_t stride, int count,
+                    const std::int32_t* weights, int width, std::uint8_t* rgb) {
+  constexpr int kMaxPairs = 16;
+  if (count > 2 * kMaxPairs) {
+    throw std::invalid_argument("too many taps for the vertical pass");
+  }
+  WeightPair pairs[kMaxPairs];
+  for (int t = 0; t < count; t += 2) {
+    pairs[t / 2] = pair_of(weights[t], t + 1 < count ? weights[t + 1] : 0);
+  }
+  if (is_symmetric_twelve(count, weights)) {
+    blend_row<true>(rows, stride, count, pairs, width, rgb);
+  } else {
+    blend_row<false>(rows, stride, count, pairs, width, rgb);
   }
 }
 
@@ -238,25 +277,25 @@ HWY_EXPORT(HalveRowSymmetric);
 HWY_EXPORT(ResampleRowAny);
 HWY_EXPORT(BlendRowsToRgb);
 
-void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                    std::size_t lane_stride) {
-  HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, width, split, lane_stride);
+void split_even_odd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
+                    std::int16_t* split, std::size_t lane_stride) {
+  HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, next, width, split, lane_stride);
 }
 
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
-                         const std::int32_t* weights, int begin, int end, std::uint8_t* planes,
+                         const std::int32_t* weights, int begin, int end, std::int16_t* planes,
                          std::size_t stride) {
   HWY_DYNAMIC_DISPATCH(HalveRowSymmetric)(split, lane_stride, weights, begin, end, planes, stride);
 }
 
 void resample_row_any(const std::uint8_t* bgra, const int* first, const int* count,
                       const std::int32_t* weights, int taps, int begin, int end,
-                      std::uint8_t* planes, std::size_t stride) {
+                      std::int16_t* planes, std::size_t stride) {
   HWY_DYNAMIC_DISPATCH(ResampleRowAny)
   (bgra, first, count, weights, taps, begin, end, planes, stride);
 }
 
-void blend_rows_to_rgb(const std::uint8_t* const* rows, std::size_t stride, int count,
+void blend_rows_to_rgb(const std::int16_t* const* rows, std::size_t stride, int count,
                        const std::int32_t* weights, int width, std::uint8_t* rgb) {
   HWY_DYNAMIC_DISPATCH(BlendRowsToRgb)(rows, stride, count, weights, width, rgb);
 }

@@ -9,31 +9,33 @@ namespace zovan::screen::kernels {
 // time for this CPU. Weights are in the fixed point of lanczos_weights.h; sums are rounded and
 // clamped to bytes exactly as Pillow does, so every kernel gives the same bytes on every target.
 
-// Planes of one resampled row: red, green and blue, each `stride` bytes apart. Kernels may read
-// and write up to kOverrun elements past a row's width, so buffers leave that much room.
+// Planes of one horizontally resampled row: red, green and blue samples (0..255 as 16-bit
+// values, which the vertical pass loads without widening), each `stride` elements apart. Kernels
+// may read and write up to kOverrun elements past a row's width, so buffers leave that room.
 inline constexpr std::size_t kOverrun = 64;
 
 // Splits BGRA row `bgra` (`width` pixels, even) into even and odd samples of each colour as 16-bit
 // values: split[c * lane_stride + m] and split[(3 + c) * lane_stride + m] hold colour c (0 red,
-// 1 green, 2 blue) of pixels 2m and 2m + 1. lane_stride >= width / 2 + kOverrun.
-void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                    std::size_t lane_stride);
+// 1 green, 2 blue) of pixels 2m and 2m + 1. lane_stride >= width / 2 + kOverrun. Prefetches
+// `next` (the following row, or null) as it goes, so that row arrives while this one is filtered.
+void split_even_odd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
+                    std::int16_t* split, std::size_t lane_stride);
 
 // Outputs [begin, end) of the exact 2:1 horizontal pass from split samples (split_even_odd), all
 // with the 12 symmetric weights `weights` centred on input 2x + 1/2. May write up to kOverrun
-// bytes past `end` in each plane.
+// elements past `end` in each plane.
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
-                         const std::int32_t* weights, int begin, int end, std::uint8_t* planes,
+                         const std::int32_t* weights, int begin, int end, std::int16_t* planes,
                          std::size_t stride);
 
 // Output pixels [begin, end) of a horizontal pass with any weights, straight from BGRA.
 void resample_row_any(const std::uint8_t* bgra, const int* first, const int* count,
                       const std::int32_t* weights, int taps, int begin, int end,
-                      std::uint8_t* planes, std::size_t stride);
+                      std::int16_t* planes, std::size_t stride);
 
 // One output row of the vertical pass into packed RGB: `rows[t]` (t < count) are the planes of
-// the resampled input rows, weighted by weights[t]. Reads up to kOverrun bytes past `width`.
-void blend_rows_to_rgb(const std::uint8_t* const* rows, std::size_t stride, int count,
+// the resampled input rows, weighted by weights[t]. Reads up to kOverrun elements past `width`.
+void blend_rows_to_rgb(const std::int16_t* const* rows, std::size_t stride, int count,
                        const std::int32_t* weights, int width, std::uint8_t* rgb);
 
 }  // namespace zovan::screen::kernels

@@ -6,8 +6,8 @@ inline std::uint8_t clip_to_byte(std::int32_t sum) {
   return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                  std::size_t lane_stride) {
+void SplitEvenOdd(const std::uint8_t* bgra, const std::uint8_t* /*next*/, int width,
+                  std::int16_t* split, std::size_t lane_stride) {
   for (int x = 0; x < width; ++x) {
     const int half = (x & 1) * 3;
     for (int colour = 0; colour < 3; ++colour) {
@@ -17,7 +17,7 @@ void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
 }
 
 void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
-                       const std::int32_t* weights, int begin, int end, std::uint8_t* planes,
+                       const std::int32_t* weights, int begin, int end, std::int16_t* planes,
                        std::size_t stride) {
   for (int colour = 0; colour < 3; ++colour) {
     const std::int16_t* even = split + colour * lane_stride;
@@ -34,7 +34,7 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
 }
 
 void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count,
-                    const std::int32_t* weights, int taps, int begin, int end, std::uint8_t* planes,
+                    const std::int32_t* weights, int taps, int begin, int end, std::int16_t* planes,
                     std::size_t stride) {
   for (int x = begin; x < end; ++x) {
     const std::int32_t* k = weights + std::size_t(x) * taps;
@@ -48,7 +48,7 @@ void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count
   }
 }
 
-void BlendRowsToRgb(const std::uint8_t* const* rows, std::size_t stride, int count,
+void BlendRowsToRgb(const std::int16_t* const* rows, std::size_t stride, int count,
                     const std::int32_t* weights, int width, std::uint8_t* rgb) {
   for (int x = 0; x < width; ++x) {
     for (int colour = 0; colour < 3; ++colour) {

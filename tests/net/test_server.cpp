@@ -13,7 +13,9 @@
 //   slow {ms, tag}     sleeps, then emits "slow_done" {"tag": tag}
 //   frames {count, bytes, interval_ms}
 //                      emits that many "screen_frame" {"image": text} (newest wins) from a
-//                      background task, then "frames_done" {"count": n}
+//                      background task, then "screen_frame_done" {"count": n}
+//   flood {count, bytes, interval_ms}
+//                      the same in order: "flood" {"index": i, "image": text}, then "flood_done"
 //   connect            emits "joined" {"count": joins so far}
 #include <atomic>
 #include <cstdlib>
@@ -64,18 +66,19 @@ std::int64_t integer_field(const json::value& argument, std::string_view name,
   return zovan::net::field_or(argument, name, fallback).to_number<std::int64_t>();
 }
 
-void emit_frames(EventServer& server, const json::value& argument) {
+// Emits `event` count times from a background task, as the streamer does, then `event`_done.
+void emit_series(EventServer& server, const json::value& argument, std::string event,
+                 zovan::net::Delivery delivery) {
   const auto count = integer_field(argument, "count", 10);
   const auto bytes = integer_field(argument, "bytes", 1000);
   const auto interval = std::chrono::milliseconds(integer_field(argument, "interval_ms", 1));
-  server.start_background_task([&server, count, bytes, interval] {
+  server.start_background_task([&server, event, delivery, count, bytes, interval] {
     for (std::int64_t i = 0; i < count; ++i) {
       std::string image(static_cast<std::size_t>(bytes), 'A' + static_cast<char>(i % 26));
-      server.emit("screen_frame", {{"image", std::move(image)}, {"index", i}},
-                  zovan::net::Delivery::newest_wins);
+      server.emit(event, {{"image", std::move(image)}, {"index", i}}, delivery);
       EventServer::sleep(interval);
     }
-    server.emit("frames_done", {{"count", count}});
+    server.emit(event + "_done", {{"count", count}});
   });
 }
 
@@ -98,7 +101,12 @@ void register_handlers(EventServer& server) {
     EventServer::sleep(std::chrono::milliseconds(integer_field(argument, "ms", 100)));
     server.emit("slow_done", {{"tag", zovan::net::field_or(argument, "tag", nullptr)}});
   });
-  server.on("frames", [&server](const json::value& argument) { emit_frames(server, argument); });
+  server.on("frames", [&server](const json::value& argument) {
+    emit_series(server, argument, "screen_frame", zovan::net::Delivery::newest_wins);
+  });
+  server.on("flood", [&server](const json::value& argument) {
+    emit_series(server, argument, "flood", zovan::net::Delivery::in_order);
+  });
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+// The frame pipeline stage by stage on deterministic frames, beside the same work done with
+// Pillow in the same run, and one memcpy of each frame as the floor.
+//
+//   frame_pipeline_bench [--pillow_repeats=N] [google benchmark flags]
+// N = 0 skips the Pillow baseline.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <boost/json.hpp>
+#include <unistd.h>
+
+#include "screen/base64.h"
+#include "screen/frame_encoder.h"
+
+#include "synthetic_frames.h"
+
+namespace {
+
+using zovan::test::FrameKind;
+
+struct Frame {
+  std::string name;  // "1920x1080 desktop"
+  int width;
+  int height;
+  std::vector<std::uint8_t> bgra;
+};
+
+std::vector<Frame> make_frames() {
+  std::vector<Frame> frames;
+  const std::pair<int, int> sizes[] = {{1920, 1080}, {2560, 1440}, {3840, 2160}};
+  for (const auto& [w, h] : sizes) {
+    for (const auto kind : {FrameKind::desktop, FrameKind::photo}) {
+      const std::string name = std::to_string(w) + "x" + std::to_string(h) +
+                               (kind == FrameKind::desktop ? " desktop" : " photo");
+      frames.push_back({name, w, h, zovan::test::synthetic_frame(kind, w, h)});
+    }
+  }
+  return frames;
+}
+
+zovan::platform::CapturedImage view(const Frame& f) { return {f.width, f.height, f.bgra}; }
+
+void register_benchmarks(const std::vector<Frame>& frames) {
+  for (const Frame& f : frames) {
+    const auto add = [&](const std::string& stage, auto body) {
+      benchmark::RegisterBenchmark((stage + "/" + f.name).c_str(), body)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    };
+    add("memcpy", [&f](benchmark::State& state) {
+      std::vector<std::uint8_t> copy(f.bgra.size(), 1);
+      for (auto _ : state) {
+        std::memcpy(copy.data(), f.bgra.data(), f.bgra.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+      }
+    });
+    add("resize", [&f](benchmark::State& state) {
+      zovan::screen::FrameEncoder encoder;
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(encoder.resize(view(f)).pixels.data());
+      }
+    });
+    add("jpeg", [&f](benchmark::State& state) {
+      zovan::screen::FrameEncoder encoder;
+      const zovan::screen::RgbImage half = encoder.resize(view(f));
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(encoder.compress(half).data());
+      }
+    });
+    add("base64", [&f](benchmark::State& state) {
+      zovan::screen::FrameEncoder encoder;
+      const auto jpeg = encoder.compress(encoder.resize(view(f)));
+      const std::vector<std::uint8_t> bytes(jpeg.begin(), jpeg.end());
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(encoder.to_text(bytes).data());
+      }
+      state.counters["jpeg_bytes"] = double(bytes.size());
+    });
+    add("total", [&f](benchmark::State& state) {
+      zovan::screen::FrameEncoder encoder;
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(encoder.encode(view(f)).data());
+      }
+    });
+  }
+}
+
+// Keeps each run's real time per iteration, in milliseconds, by benchmark name.
+class RecordingReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Iteration) {
+        ms[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+  std::map<std::string, double> ms;
+};
+
+boost::json::object run_pillow(const std::vector<Frame>& frames, int repeats) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("zovan-frame-bench-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::string command =
+      "/usr/bin/python3 " ZOVAN_PILLOW_PIPELINE_SCRIPT " " + std::to_string(repeats);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const auto path = dir / ("frame" + std::to_string(i) + ".bgra");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(frames[i].bgra.data()),
+               std::streamsize(frames[i].bgra.size()));
+    command += " '" + frames[i].name + "' " + std::to_string(frames[i].width) + " " +
+               std::to_string(frames[i].height) + " " + path.string();
+  }
+  std::string output;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
+      output.append(chunk, n);
+    }
+    ::pclose(pipe);
+  }
+  std::filesystem::remove_all(dir);
+  boost::system::error_code ec;
+  const auto parsed = boost::json::parse(output, ec);
+  if (ec || !parsed.is_object()) {
+    std::fprintf(stderr, "the Pillow baseline gave no result: %s\n", output.c_str());
+    return {};
+  }
+  return parsed.as_object();
+}
+
+double number(const boost::json::value& v) { return v.is_double() ? v.get_double() : 0.0; }
+
+void print_summary(const std::vector<Frame>& frames, const std::map<std::string, double>& ours,
+                   const boost::json::object& pillow) {
+  std::printf("\n%-18s %9s %9s %9s %9s %9s | %9s %9s %9s | %8s %8s\n", "frame (ms)", "memcpy",
+              "resize", "jpeg", "base64", "total", "pil conv", "pil rsz", "pil total", "pil/ours",
+              "tot/memc");
+  for (const Frame& f : frames) {
+    const auto at = [&](const char* stage) {
+      const auto it = ours.find(std::string(stage) + "/" + f.name);
+      return it == ours.end() ? 0.0 : it->second;
+    };
+    double conv = 0, resize = 0, total = 0;
+    if (const auto* p = pillow.if_contains(f.name)) {
+      conv = number(p->at("convert"));
+      resize = number(p->at("resize"));
+      total = number(p->at("total"));
+    }
+    std::printf("%-18s %9.3f %9.3f %9.3f %9.3f %9.3f | %9.2f %9.2f %9.2f | %8.1f %8.2f\n",
+                f.name.c_str(), at("memcpy"), at("resize"), at("jpeg"), at("base64"), at("total"),
+                conv, resize, total, at("total") > 0 ? total / at("total") : 0.0,
+                at("memcpy") > 0 ? at("total") / at("memcpy") : 0.0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int pillow_repeats = 10;
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--pillow_repeats=", 17) == 0) {
+      pillow_repeats = std::atoi(argv[i] + 17);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  int rest_count = int(rest.size());
+  benchmark::Initialize(&rest_count, rest.data());
+  const std::vector<Frame> frames = make_frames();
+  register_benchmarks(frames);
+  RecordingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const boost::json::object pillow =
+      pillow_repeats > 0 ? run_pillow(frames, pillow_repeats) : boost::json::object{};
+  print_summary(frames, reporter.ms, pillow);
+  benchmark::Shutdown();
+  return 0;
+}

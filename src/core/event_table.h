@@ -1,0 +1,22 @@
+#pragma once
+
+#include "core/control_state.h"
+#include "input/input_injector.h"
+#include "input/raw_keyboard.h"
+#include "net/event_server.h"
+#include "platform/screen_source.h"
+
+namespace zovan {
+
+// What the event handlers act on; every reference outlives the server.
+struct HandlerFacilities {
+  ControlState& state;
+  platform::ScreenSourceFactory open_screen;
+  input::InputInjector& injector;
+  input::RawKeyboard& raw_keyboard;
+};
+
+// Registers the nine client events with their handlers, in the protocol's order.
+void register_event_handlers(net::EventServer& server, HandlerFacilities facilities);
+
+}  // namespace zovan

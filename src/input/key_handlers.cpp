@@ -1,0 +1,90 @@
+#include "input/key_handlers.h"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include <boost/json/serialize.hpp>
+
+#include "input/key_rules.h"
+#include "net/event_args.h"
+
+namespace zovan::input {
+namespace {
+
+// Text as sent, except that control characters are written as escapes: a key holding a line
+// break must not split its diagnostic line or forge a second one.
+std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte != 0x7f) {
+      out.push_back(c);
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    }
+  }
+  return out;
+}
+
+std::string rendered_key(const boost::json::value* key) {
+  if (key == nullptr) return {};
+  if (key->is_string()) return printable(key->get_string());
+  return boost::json::serialize(*key);
+}
+
+void run_step(const KeyStep& step, InputInjector& injector, RawKeyboard& raw_keyboard) {
+  switch (step.kind) {
+    case KeyStep::Kind::hotkey:
+      injector.hotkey(step.keys);
+      break;
+    case KeyStep::Kind::press:
+      injector.press(step.keys.front());
+      break;
+    case KeyStep::Kind::raw_stroke:
+      raw_keyboard.press_vk(step.vk_code);
+      break;
+  }
+}
+
+}  // namespace
+
+void handle_key(const boost::json::value& data, InputInjector& injector, RawKeyboard& raw_keyboard,
+                const LineWriter& write_line) {
+  // has_field throws for a non-object before the DEBUG line: a handler failure.
+  const boost::json::value* key =
+      net::has_field(data, "key") ? &data.get_object().at("key") : nullptr;
+  write_line("DEBUG: Llego la tecla -> " + rendered_key(key));
+  if (key == nullptr || !key->is_string()) return;
+  const KeyRule* rule = find_key_rule(key->get_string());
+  if (rule == nullptr) return;
+  try {
+    for (const auto& step : rule->steps) run_step(step, injector, raw_keyboard);
+  } catch (const std::exception& error) {
+    write_line(std::string("Error de tecla: ") + error.what());
+  } catch (...) {
+    write_line("Error de tecla: unknown failure");
+  }
+}
+
+void handle_type_text(const boost::json::value& data, InputInjector& injector) {
+  const auto text = net::field_or(data, "text", "");
+  if (!net::truth_value(text)) return;
+  if (!text.is_string()) {
+    throw std::invalid_argument("type_text field 'text' must be text to type, not " +
+                                boost::json::serialize(text));
+  }
+  injector.write(text.get_string());
+}
+
+}  // namespace zovan::input

@@ -1,0 +1,155 @@
+'use strict';
+// The whole program on the virtual desktop (two 1920x1080 monitors side by side), driven by the
+// official Socket.IO client. Uses the fixed ports 5000 and 5555, so it runs alone.
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const dgram = require('node:dgram');
+const net = require('node:net');
+const {
+  Program, connectClient, nextEvent, jpegInfo, meanColour, colourWindow, sleep, waitFor,
+} = require('./support/program');
+
+const frameOf = (event) => Buffer.from(event.args[0].image, 'base64');
+
+async function withProgram(body, options) {
+  const program = await Program.start(options);
+  const clients = [];
+  try {
+    await body(program, async (opts) => {
+      const client = await connectClient(opts);
+      clients.push(client);
+      return client;
+    });
+  } finally {
+    for (const client of clients) client.close();
+    await program.stop();
+  }
+}
+
+test('the program serves every transport on port 5000', async () => {
+  await withProgram(async (program, connect) => {
+    for (const transports of [['polling'], ['websocket'], ['polling', 'websocket']]) {
+      const client = await connect({ transports });
+      assert.ok(client.connected, transports.join());
+      client.close();
+    }
+  });
+});
+
+test('every connection counts the monitors and tells every client', async () => {
+  await withProgram(async (program, connect) => {
+    const first = await connect();
+    const info = await nextEvent(first, 'monitors_info', 0);
+    assert.deepEqual(info.args, [{ count: 2 }]);
+    await program.waitForLine('DEBUG: El PC detectó 2 pantallas.');
+
+    const mark = first.received.length;
+    const second = await connect({ transports: ['websocket'] });
+    assert.deepEqual((await nextEvent(second, 'monitors_info', 0)).args, [{ count: 2 }]);
+    assert.deepEqual((await nextEvent(first, 'monitors_info', mark)).args, [{ count: 2 }]);
+
+    // Standard output and the socket are separate pipes: wait for both connections' lines.
+    await waitFor(() => program.count('DEBUG: El PC detectó 2 pantallas.') === 2, 'two lines');
+    const lines = 2;
+    const before = second.received.length;
+    second.emit('request_monitors');
+    assert.deepEqual((await nextEvent(second, 'monitors_info', before)).args, [{ count: 2 }]);
+    await sleep(200);
+    assert.equal(program.count('DEBUG: El PC detectó 2 pantallas.'), lines);
+  });
+});
+
+test('frames stream from start-up, follow the selected monitor and pause on toggle', async () => {
+  const left = colourWindow('blue', '1920x1080+0+0');
+  const right = colourWindow('red', '1920x1080+1920+0');
+  try {
+    await withProgram(async (program, connect) => {
+      const client = await connect();
+      const first = frameOf(await nextEvent(client, 'screen_frame', 0));
+      assert.deepEqual(jpegInfo(first), { baseline: true, width: 960, height: 540, components: 3 });
+      await waitFor(async () => {
+        const frame = await nextEvent(client, 'screen_frame');
+        const [r, , b] = meanColour(frameOf(frame));
+        return b > 200 && r < 60;
+      }, 'a blue frame of monitor 1');
+
+      client.emit('change_monitor', { monitor: 2 });
+      await program.waitForLine('DEBUG: Cambiando a monitor 2');
+      // The frame in progress may still show monitor 1; the one after it shows monitor 2.
+      const mark = client.received.length;
+      await nextEvent(client, 'screen_frame', mark);
+      const next = frameOf(await nextEvent(client, 'screen_frame'));
+      const [r, , b] = meanColour(next);
+      assert.ok(r > 200 && b < 60, `expected red, got ${[r, b]}`);
+      assert.equal(jpegInfo(next).width, 960);
+
+      client.emit('toggle_stream', {});
+      await sleep(700);
+      const paused = client.received.length;
+      await sleep(1200);
+      assert.equal(client.received.slice(paused).filter((e) => e.event === 'screen_frame').length, 0);
+
+      client.emit('toggle_stream', { active: 'no' });
+      await nextEvent(client, 'screen_frame', paused, 3000);
+    });
+  } finally {
+    left.kill();
+    right.kill();
+  }
+});
+
+test('an unusable monitor value fails each frame until a usable one arrives', async () => {
+  await withProgram(async (program, connect) => {
+    const client = await connect();
+    await nextEvent(client, 'screen_frame', 0);
+    client.emit('change_monitor', { monitor: '2' });
+    await program.waitForLine('DEBUG: Cambiando a monitor 2');
+    await program.waitForLine(/^Error en streaming: ./);
+    await sleep(1200);
+    const failures = program.count(/^Error en streaming: /);
+    assert.ok(failures >= 2 && failures <= 5, `${failures} failed attempts in about 1.2 s`);
+
+    client.emit('change_monitor', {});
+    await program.waitForLine('DEBUG: Cambiando a monitor 1');
+    const mark = client.received.length;
+    await nextEvent(client, 'screen_frame', mark, 3000);
+  });
+});
+
+test('a taken port 5000 is reported and the rest of the program runs on', async () => {
+  const blocker = net.createServer();
+  await new Promise((resolve) => blocker.listen(5000, '0.0.0.0', resolve));
+  try {
+    const program = await Program.start({ waitForServer: false });
+    try {
+      const line = await program.waitForLine(/^Error: /);
+      assert.match(line, /in use/i);
+      await sleep(500);
+      assert.equal(program.exit, null, 'the program keeps running');
+      assert.equal(await discover(), 'PC_REMOTE_SERVER_HERE');
+    } finally {
+      await program.stop();
+    }
+  } finally {
+    blocker.close();
+  }
+});
+
+test('discovery answers the request on port 5555', async () => {
+  await withProgram(async () => {
+    assert.equal(await discover(), 'PC_REMOTE_SERVER_HERE');
+  });
+});
+
+function discover() {
+  return new Promise((resolve, reject) => {
+    const socket = dgram.createSocket('udp4');
+    const timer = setTimeout(() => { socket.close(); reject(new Error('no discovery answer')); }, 3000);
+    socket.on('message', (message) => {
+      clearTimeout(timer);
+      socket.close();
+      resolve(message.toString('latin1'));
+    });
+    socket.bind(0, '127.0.0.1', () => socket.send('DISCOVER_PC_REMOTE', 5555, '127.0.0.1'));
+  });
+}

@@ -1,0 +1,167 @@
+'use strict';
+// Runs the real program for end-to-end tests: on the DISPLAY the test runner was given, in a
+// scratch working directory, with its standard output collected line by line.
+const { spawn, execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const net = require('node:net');
+const os = require('node:os');
+const path = require('node:path');
+const { io } = require('socket.io-client');
+
+const programPath = process.env.ZOVAN_PROGRAM ||
+  path.resolve(__dirname, '../../../build/bin/zovan');
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+async function waitFor(check, what, timeoutMs = 10000, everyMs = 25) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(everyMs);
+  }
+}
+
+function portAccepts(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect({ host: '127.0.0.1', port });
+    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+class Program {
+  constructor(child, workdir) {
+    this.child = child;
+    this.workdir = workdir;
+    this.lines = [];
+    this.errorLines = [];
+    this.exit = null;
+    this.exited = new Promise((resolve) => {
+      child.once('exit', (code, signal) => { this.exit = { code, signal }; resolve(this.exit); });
+    });
+    let pending = '';
+    child.stdout.setEncoding('utf8');
+    child.stdout.on('data', (chunk) => {
+      pending += chunk;
+      const parts = pending.split('\n');
+      pending = parts.pop();
+      this.lines.push(...parts);
+    });
+    let pendingErr = '';
+    child.stderr.setEncoding('utf8');
+    child.stderr.on('data', (chunk) => {
+      pendingErr += chunk;
+      const parts = pendingErr.split('\n');
+      pendingErr = parts.pop();
+      this.errorLines.push(...parts);
+    });
+  }
+
+  // Starts the program; with `waitForServer` it returns once TCP port 5000 accepts.
+  static async start({ waitForServer = true, withIcon = false, env = {} } = {}) {
+    const workdir = fs.mkdtempSync(path.join(os.tmpdir(), 'zovan-e2e-'));
+    if (withIcon) {
+      fs.copyFileSync(path.resolve(__dirname, '../../../assets/zovan_logo.ico'),
+        path.join(workdir, 'zovan_logo.ico'));
+    }
+    const child = spawn(programPath, [], {
+      cwd: workdir,
+      env: { ...process.env, ...env },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    const program = new Program(child, workdir);
+    if (waitForServer) {
+      await waitFor(async () => program.exit !== null || portAccepts(5000), 'port 5000');
+      if (program.exit !== null) {
+        throw new Error(`program ended early: ${JSON.stringify(program.exit)}\n` +
+          program.lines.concat(program.errorLines).join('\n'));
+      }
+    }
+    return program;
+  }
+
+  waitForLine(match, timeoutMs = 10000) {
+    const test = typeof match === 'string' ? (l) => l === match : (l) => match.test(l);
+    return waitFor(() => this.lines.find(test), `stdout line ${match}`, timeoutMs);
+  }
+
+  count(match) {
+    const test = typeof match === 'string' ? (l) => l === match : (l) => match.test(l);
+    return this.lines.filter(test).length;
+  }
+
+  async stop() {
+    if (this.exit === null) {
+      process.kill(this.child.pid, 'SIGKILL');
+      await this.exited;
+    }
+    fs.rmSync(this.workdir, { recursive: true, force: true });
+  }
+}
+
+// A connected Socket.IO client of the program; every received event is queued by name.
+async function connectClient(options = {}) {
+  const socket = io('http://127.0.0.1:5000', {
+    reconnection: false,
+    forceNew: true,
+    timeout: 5000,
+    ...options,
+  });
+  socket.received = [];
+  socket.onAny((event, ...args) => socket.received.push({ event, args }));
+  await new Promise((resolve, reject) => {
+    socket.once('connect', resolve);
+    socket.once('connect_error', reject);
+  });
+  return socket;
+}
+
+// Waits for the next event `name` received after `from` (an index into socket.received).
+function nextEvent(socket, name, from = socket.received.length, timeoutMs = 10000) {
+  return waitFor(() => socket.received.slice(from).find((e) => e.event === name),
+    `event ${name}`, timeoutMs);
+}
+
+// The width, height and component count of a JPEG, from its start-of-frame marker.
+function jpegInfo(bytes) {
+  let i = 2;
+  while (i + 9 < bytes.length) {
+    if (bytes[i] !== 0xff) throw new Error('not a JPEG marker');
+    const marker = bytes[i + 1];
+    const length = bytes.readUInt16BE(i + 2);
+    if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker)) {
+      return {
+        baseline: marker === 0xc0,
+        height: bytes.readUInt16BE(i + 5),
+        width: bytes.readUInt16BE(i + 7),
+        components: bytes[i + 9],
+      };
+    }
+    i += 2 + length;
+  }
+  throw new Error('no start-of-frame marker');
+}
+
+// The mean colour of a JPEG as [r, g, b], decoded by Pillow.
+function meanColour(bytes) {
+  const script = 'import sys,io\nfrom PIL import Image, ImageStat\n' +
+    'im = Image.open(io.BytesIO(sys.stdin.buffer.read())).convert("RGB")\n' +
+    'print(" ".join(str(round(v)) for v in ImageStat.Stat(im).mean))';
+  const out = execFileSync('/usr/bin/python3', ['-c', script], { input: bytes });
+  return out.toString().trim().split(' ').map(Number);
+}
+
+// Shows a window filled with one colour at a place of the virtual desktop; returns its process.
+function colourWindow(colour, geometry) {
+  return spawn('xlogo', ['-bg', colour, '-fg', colour, '-geometry', geometry],
+    { stdio: 'ignore' });
+}
+
+module.exports = {
+  Program, connectClient, nextEvent, jpegInfo, meanColour, colourWindow, sleep, waitFor,
+  portAccepts,
+};
