@@ -54,7 +54,9 @@ void register_benchmarks(const std::vector<Frame>& frames) {
     const auto add = [&](const std::string& stage, auto body) {
       benchmark::RegisterBenchmark((stage + "/" + f.name).c_str(), body)
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+          ->UseRealTime()
+          ->Repetitions(5)
+          ->ReportAggregatesOnly(true);
     };
     add("memcpy", [&f](benchmark::State& state) {
       std::vector<std::uint8_t> copy(f.bgra.size(), 1);
@@ -67,12 +69,12 @@ void register_benchmarks(const std::vector<Frame>& frames) {
     add("resize", [&f](benchmark::State& state) {
       zovan::screen::FrameEncoder encoder;
       for (auto _ : state) {
-        benchmark::DoNotOptimize(encoder.resize(view(f)).pixels.data());
+        benchmark::DoNotOptimize(encoder.resize(view(f)).luma.data());
       }
     });
     add("jpeg", [&f](benchmark::State& state) {
       zovan::screen::FrameEncoder encoder;
-      const zovan::screen::RgbImage half = encoder.resize(view(f));
+      const zovan::screen::Yuv420Image half = encoder.resize(view(f));
       for (auto _ : state) {
         benchmark::DoNotOptimize(encoder.compress(half).data());
       }
@@ -95,13 +97,14 @@ void register_benchmarks(const std::vector<Frame>& frames) {
   }
 }
 
-// Keeps each run's real time per iteration, in milliseconds, by benchmark name.
+// Keeps the median over repetitions of each benchmark's real time per iteration, in
+// milliseconds, by benchmark name: the machine is shared, so the median is the figure to quote.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
         ms[run.run_name.function_name] = run.GetAdjustedRealTime();
       }
     }
@@ -148,6 +151,9 @@ void print_summary(const std::vector<Frame>& frames, const std::map<std::string,
   std::printf("\n%-18s %9s %9s %9s %9s %9s | %9s %9s %9s | %8s %8s\n", "frame (ms)", "memcpy",
               "resize", "jpeg", "base64", "total", "pil conv", "pil rsz", "pil total", "pil/ours",
               "tot/memc");
+  std::printf(
+      "(memcpy copies into one buffer kept from run to run; our resize includes the\n"
+      " conversion to YCbCr 4:2:0; Pillow's conv is frombytes, its total all four stages)\n");
   for (const Frame& f : frames) {
     const auto at = [&](const char* stage) {
       const auto it = ours.find(std::string(stage) + "/" + f.name);

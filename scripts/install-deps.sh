@@ -23,6 +23,9 @@ packages=(
   # private network namespaces for the address probe test (unshare is in util-linux)
   iproute2 util-linux
   python3 python3-pil
+  # the Windows build (cross compiler, nasm and dpkg-dev for scripts/build-windows-deps.sh)
+  # and its tests under Wine
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64
 )
 
 missing=()

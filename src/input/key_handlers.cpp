@@ -1,46 +1,22 @@
 #include "input/key_handlers.h"
 
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <string>
 
 #include <boost/json/serialize.hpp>
 
+#include "core/diagnostic_text.h"
 #include "input/key_rules.h"
 #include "net/event_args.h"
 
 namespace zovan::input {
 namespace {
 
-// Text as sent, except that control characters are written as escapes: a key holding a line
-// break must not split its diagnostic line or forge a second one.
-std::string printable(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7f) {
-      out.push_back(c);
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    }
-  }
-  return out;
-}
-
+// Text as sent with control characters escaped, so a key holding a line break cannot split its
+// diagnostic line or forge a second one; nothing for an absent key.
 std::string rendered_key(const boost::json::value* key) {
-  if (key == nullptr) return {};
-  if (key->is_string()) return printable(key->get_string());
-  return boost::json::serialize(*key);
+  return key == nullptr ? std::string() : diagnostic_text(*key);
 }
 
 void run_step(const KeyStep& step, InputInjector& injector, RawKeyboard& raw_keyboard) {

@@ -1,10 +1,13 @@
 #include "net/event_server.h"
 
+#include <algorithm>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
 
+#include "core/diagnostics.h"
 #include "net/engine_io/server.h"
 #include "net/http/listener.h"
 #include "net/socket_io/audience.h"
@@ -76,11 +79,28 @@ std::uint16_t EventServer::listen(std::string_view address, std::uint16_t port) 
   return impl_->listener->port();
 }
 
+namespace {
+
+// Completion handlers report errors by code and catch what they call; should anything still
+// escape one, it is reported and serving goes on instead of ending the server thread.
+void run_io(boost::asio::io_context& context) {
+  for (;;) {
+    try {
+      context.run();
+      return;
+    } catch (const std::exception& failure) {
+      write_event_report(std::string("event server: ") + failure.what());
+    }
+  }
+}
+
+}  // namespace
+
 void EventServer::serve() {
   for (std::size_t i = 1; i < impl_->options.io_threads; ++i) {
-    impl_->io_threads.emplace_back([this] { impl_->context.run(); });
+    impl_->io_threads.emplace_back([this] { run_io(impl_->context); });
   }
-  impl_->context.run();
+  run_io(impl_->context);
 }
 
 void EventServer::run(std::string_view address, std::uint16_t port) {

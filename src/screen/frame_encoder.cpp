@@ -8,11 +8,11 @@ std::string_view FrameEncoder::encode(const platform::CapturedImage& image) {
   return to_text(compress(resize(image)));
 }
 
-const RgbImage& FrameEncoder::resize(const platform::CapturedImage& image) {
-  return resizer_.resize(image.pixels, image.width, image.height);
+const Yuv420Image& FrameEncoder::resize(const platform::CapturedImage& image) {
+  return resizer_.resize_to_yuv420(image.pixels, image.width, image.height);
 }
 
-std::span<const std::uint8_t> FrameEncoder::compress(const RgbImage& half) {
+std::span<const std::uint8_t> FrameEncoder::compress(const Yuv420Image& half) {
   return jpeg_.encode(half);
 }
 

@@ -18,8 +18,8 @@ class FrameEncoder {
   std::string_view encode(const platform::CapturedImage& image);
 
   // The stages one by one, for benchmarks: each works on the previous one's result.
-  const RgbImage& resize(const platform::CapturedImage& image);
-  std::span<const std::uint8_t> compress(const RgbImage& half);
+  const Yuv420Image& resize(const platform::CapturedImage& image);
+  std::span<const std::uint8_t> compress(const Yuv420Image& half);
   std::string_view to_text(std::span<const std::uint8_t> jpeg);
 
  private:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screen/lanczos_kernels.h"
+#include "screen/yuv420_kernels.h"
 
 namespace zovan::screen {
 namespace {
@@ -28,6 +29,42 @@ std::size_t spread_stride(std::size_t elements) {
 }  // namespace
 
 const RgbImage& HalfSizeLanczos::resize(std::span<const std::uint8_t> bgra, int width, int height) {
+  resample(bgra, width, height, [&](int y, int count, const std::int32_t* weights) {
+    kernels::blend_rows_to_rgb(row_pointers_.data(), plane_stride_, count, weights, rgb_.width,
+                               rgb_.pixels.data() + std::size_t(y) * rgb_.width * 3);
+  });
+  return rgb_;
+}
+
+const Yuv420Image& HalfSizeLanczos::resize_to_yuv420(std::span<const std::uint8_t> bgra, int width,
+                                                     int height) {
+  resample(bgra, width, height, [&](int y, int count, const std::int32_t* weights) {
+    const int w = yuv_.width;
+    std::uint8_t* planes = pair_rows_.data() + std::size_t(y & 1) * 3 * pair_stride_;
+    kernels::blend_rows_to_planes(row_pointers_.data(), plane_stride_, count, weights, w, planes,
+                                  pair_stride_);
+    for (int c = 0; c < 3; ++c) {
+      planes[c * pair_stride_ + w] = planes[c * pair_stride_ + w - 1];  // odd widths: last pair
+    }
+    const bool last = y + 1 == yuv_.height;
+    if (y % 2 == 0 && !last) {
+      return;
+    }
+    // An odd last row pairs with itself, into the luma plane's padding row.
+    const int top = y % 2 == 0 ? y : y - 1;
+    const std::uint8_t* first = pair_rows_.data();
+    std::uint8_t* luma = yuv_.luma.data() + std::size_t(top) * yuv_.luma_stride;
+    const std::size_t chroma = std::size_t(top / 2) * yuv_.chroma_stride;
+    kernels::rgb_rows_to_yuv420(first, y % 2 == 0 ? first : first + 3 * pair_stride_, pair_stride_,
+                                w, luma, luma + yuv_.luma_stride, yuv_.cb.data() + chroma,
+                                yuv_.cr.data() + chroma);
+  });
+  return yuv_;
+}
+
+template <class EmitRow>
+void HalfSizeLanczos::resample(std::span<const std::uint8_t> bgra, int width, int height,
+                               EmitRow emit_row) {
   if (width / 2 < 1 || height / 2 < 1) {
     throw std::runtime_error("a " + std::to_string(width) + "x" + std::to_string(height) +
                              " image has no pixels left at half size");
@@ -41,9 +78,8 @@ const RgbImage& HalfSizeLanczos::resize(std::span<const std::uint8_t> bgra, int 
     prepare(width, height);
   }
   const std::size_t row_bytes = std::size_t(width) * 4;
-  const std::size_t out_row_bytes = std::size_t(out_.width) * 3;
   int next_row = vertical_.first[0];
-  for (int y = 0; y < out_.height; ++y) {
+  for (int y = 0; y < out_height_; ++y) {
     const int first = vertical_.first[y];
     const int count = vertical_.count[y];
     for (; next_row < first + count; ++next_row) {
@@ -53,10 +89,8 @@ const RgbImage& HalfSizeLanczos::resize(std::span<const std::uint8_t> bgra, int 
     for (int t = 0; t < count; ++t) {
       row_pointers_[t] = ring_slot(first + t);
     }
-    kernels::blend_rows_to_rgb(row_pointers_.data(), plane_stride_, count, vertical_.weights_of(y),
-                               out_.width, out_.pixels.data() + y * out_row_bytes);
+    emit_row(y, count, vertical_.weights_of(y));
   }
-  return out_;
 }
 
 void HalfSizeLanczos::prepare(int width, int height) {
@@ -64,12 +98,12 @@ void HalfSizeLanczos::prepare(int width, int height) {
   vertical_ = lanczos_axis_weights(height, height / 2);
   in_width_ = width;
   in_height_ = height;
-  out_.width = width / 2;
-  out_.height = height / 2;
-  out_.pixels.assign(std::size_t(out_.width) * out_.height * 3, 0);
+  out_width_ = width / 2;
+  out_height_ = height / 2;
+  allocate_outputs();
 
   fast_begin_ = fast_end_ = 0;
-  const int middle = out_.width / 2;
+  const int middle = out_width_ / 2;
   if (width % 2 == 0 && has_interior_window(horizontal_, middle, horizontal_.weights_of(middle))) {
     const std::int32_t* reference = horizontal_.weights_of(middle);
     fast_weights_.assign(reference, reference + kHalfTaps);
@@ -79,18 +113,37 @@ void HalfSizeLanczos::prepare(int width, int height) {
     while (fast_begin_ > 0 && has_interior_window(horizontal_, fast_begin_ - 1, reference)) {
       --fast_begin_;
     }
-    while (fast_end_ < out_.width && has_interior_window(horizontal_, fast_end_, reference)) {
+    while (fast_end_ < out_width_ && has_interior_window(horizontal_, fast_end_, reference)) {
       ++fast_end_;
     }
     if (!symmetric) {
       fast_begin_ = fast_end_ = 0;
     }
   }
-  split_stride_ = spread_stride(std::size_t(out_.width) + kernels::kOverrun);
+  split_stride_ = spread_stride(std::size_t(out_width_) + kernels::kOverrun);
   split_.assign(split_stride_ * 6, 0);
-  plane_stride_ = spread_stride(std::size_t(out_.width) + kernels::kOverrun);
+  plane_stride_ = spread_stride(std::size_t(out_width_) + kernels::kOverrun);
   ring_.assign(plane_stride_ * 3 * std::size_t(vertical_.taps), 0);
   row_pointers_.assign(std::size_t(vertical_.taps), nullptr);
+}
+
+void HalfSizeLanczos::allocate_outputs() {
+  rgb_.width = out_width_;
+  rgb_.height = out_height_;
+  rgb_.pixels.assign(std::size_t(out_width_) * out_height_ * 3, 0);
+
+  // Room for a vector past each row: the kernels store whole vectors.
+  const auto padded = [](int n) { return (n + int(kernels::kOverrun) + 63) / 64 * 64; };
+  yuv_.width = out_width_;
+  yuv_.height = out_height_;
+  yuv_.luma_stride = padded(out_width_);
+  yuv_.chroma_stride = padded((out_width_ + 1) / 2);
+  const std::size_t chroma_rows = std::size_t(out_height_ + 1) / 2;
+  yuv_.luma.assign(std::size_t(yuv_.luma_stride) * chroma_rows * 2, 0);
+  yuv_.cb.assign(std::size_t(yuv_.chroma_stride) * chroma_rows, 0);
+  yuv_.cr.assign(std::size_t(yuv_.chroma_stride) * chroma_rows, 0);
+  pair_stride_ = std::size_t(padded(out_width_ + 1)) + kernels::kOverrun;
+  pair_rows_.assign(pair_stride_ * 6, 0);
 }
 
 void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
@@ -101,7 +154,7 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint
                               plane_stride_);
   };
   if (fast_begin_ == fast_end_) {
-    any(0, out_.width);
+    any(0, out_width_);
     return;
   }
   kernels::split_even_odd(bgra_row, next_row, in_width_, split_.data(), split_stride_);
@@ -109,7 +162,7 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint
   kernels::halve_row_symmetric(split_.data(), split_stride_, fast_weights_.data(), fast_begin_,
                                fast_end_, planes, plane_stride_);
   any(0, fast_begin_);
-  any(fast_end_, out_.width);
+  any(fast_end_, out_width_);
 }
 
 std::int16_t* HalfSizeLanczos::ring_slot(int row) {

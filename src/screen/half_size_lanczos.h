@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "screen/lanczos_weights.h"
+#include "screen/yuv420_image.h"
 
 namespace zovan::screen {
 
@@ -26,14 +27,23 @@ class HalfSizeLanczos {
   // or `bgra` is too short.
   const RgbImage& resize(std::span<const std::uint8_t> bgra, int width, int height);
 
+  // The same pixels converted to JFIF YCbCr 4:2:0 planes, for the JPEG encoder. Same failures.
+  const Yuv420Image& resize_to_yuv420(std::span<const std::uint8_t> bgra, int width, int height);
+
  private:
+  // Runs both passes and hands each output row's vertical taps (row_pointers_) to `emit_row`.
+  template <class EmitRow>
+  void resample(std::span<const std::uint8_t> bgra, int width, int height, EmitRow emit_row);
   void prepare(int width, int height);
+  void allocate_outputs();
   void resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
                     std::int16_t* planes);
   std::int16_t* ring_slot(int row);
 
   int in_width_ = 0;
   int in_height_ = 0;
+  int out_width_ = 0;
+  int out_height_ = 0;
   AxisWeights horizontal_;
   AxisWeights vertical_;
   // Outputs [fast_begin_, fast_end_) of a row share one set of 2:1 weights.
@@ -46,7 +56,11 @@ class HalfSizeLanczos {
   std::size_t plane_stride_ = 0;
   std::vector<std::int16_t> ring_;
   std::vector<const std::int16_t*> row_pointers_;
-  RgbImage out_;
+  RgbImage rgb_;
+  // Two planar output rows waiting to become luma and chroma.
+  std::size_t pair_stride_ = 0;
+  std::vector<std::uint8_t> pair_rows_;
+  Yuv420Image yuv_;
 };
 
 }  // namespace zovan::screen

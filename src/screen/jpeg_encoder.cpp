@@ -16,7 +16,7 @@ JpegEncoder::JpegEncoder() : handle_(tjInitCompress()) {
 
 JpegEncoder::~JpegEncoder() { tjDestroy(handle_); }
 
-std::span<const std::uint8_t> JpegEncoder::encode(const RgbImage& image) {
+std::span<const std::uint8_t> JpegEncoder::encode(const Yuv420Image& image) {
   // The worst case for this size, so TurboJPEG never has to grow the buffer behind our back.
   const unsigned long capacity = tjBufSize(image.width, image.height, TJSAMP_420);
   if (capacity == static_cast<unsigned long>(-1)) {
@@ -28,8 +28,10 @@ std::span<const std::uint8_t> JpegEncoder::encode(const RgbImage& image) {
   }
   unsigned char* out = buffer_.data();
   unsigned long size = capacity;
-  if (tjCompress2(handle_, image.pixels.data(), image.width, image.width * 3, image.height,
-                  TJPF_RGB, &out, &size, TJSAMP_420, kFrameJpegQuality, TJFLAG_NOREALLOC) != 0) {
+  const unsigned char* planes[3] = {image.luma.data(), image.cb.data(), image.cr.data()};
+  const int strides[3] = {image.luma_stride, image.chroma_stride, image.chroma_stride};
+  if (tjCompressFromYUVPlanes(handle_, planes, image.width, strides, image.height, TJSAMP_420, &out,
+                              &size, kFrameJpegQuality, TJFLAG_NOREALLOC) != 0) {
     throw std::runtime_error(std::string("JPEG encoding failed: ") + tjGetErrorStr2(handle_));
   }
   return {buffer_.data(), size};

@@ -4,15 +4,16 @@
 #include <span>
 #include <vector>
 
-#include "screen/half_size_lanczos.h"
+#include "screen/yuv420_image.h"
 
 namespace zovan::screen {
 
 // Quality of every streamed frame on the IJG 1..100 scale.
 inline constexpr int kFrameJpegQuality = 35;
 
-// Encodes RGB images as baseline JFIF with 4:2:0 chroma through TurboJPEG, into one buffer kept
-// from frame to frame. One instance per thread.
+// Encodes YCbCr 4:2:0 images as baseline JFIF through TurboJPEG, into one buffer kept from frame
+// to frame. Taking planes skips TurboJPEG's own colour conversion and downsampling, which the
+// resize does on the way out for less. One instance per thread.
 class JpegEncoder {
  public:
   JpegEncoder();  // throws std::runtime_error when TurboJPEG cannot start
@@ -22,7 +23,7 @@ class JpegEncoder {
 
   // The JPEG bytes of `image`, valid until the next call. Throws std::runtime_error with
   // TurboJPEG's reason when encoding fails.
-  std::span<const std::uint8_t> encode(const RgbImage& image);
+  std::span<const std::uint8_t> encode(const Yuv420Image& image);
 
  private:
   void* handle_ = nullptr;  // tjhandle

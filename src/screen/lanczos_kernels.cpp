@@ -222,9 +222,12 @@ HWY_INLINE hn::Vec<D8> blend_vector(const std::int16_t* const* rows, std::size_t
   return hn::DemoteTo(D8(), sums.bytes());
 }
 
-template <bool kSymmetric>
+// Where the vertical pass puts a row: packed RGB, or three planes `plane_stride` apart.
+enum class RowLayout { packed, planar };
+
+template <bool kSymmetric, RowLayout kLayout>
 void blend_row(const std::int16_t* const* rows, std::size_t stride, int count,
-               const WeightPair* pairs, int width, std::uint8_t* rgb) {
+               const WeightPair* pairs, int width, std::uint8_t* out, std::size_t plane_stride) {
   const D8 d8;
   const int n = int(hn::Lanes(d8));
   const auto three = [&](std::size_t x) {
@@ -233,21 +236,32 @@ void blend_row(const std::int16_t* const* rows, std::size_t stride, int count,
                       blend_vector<kSymmetric>(rows, 2 * stride + x, count, pairs)};
   };
   int x = 0;
+  if constexpr (kLayout == RowLayout::planar) {
+    for (; x < width; x += n) {
+      const auto v = three(std::size_t(x));
+      for (std::size_t c = 0; c < 3; ++c) {
+        hn::StoreU(v[c], d8, out + c * plane_stride + x);
+      }
+    }
+    return;
+  }
   for (; x + n <= width; x += n) {
     const auto v = three(std::size_t(x));
-    hn::StoreInterleaved3(v[0], v[1], v[2], d8, rgb + 3 * x);
+    hn::StoreInterleaved3(v[0], v[1], v[2], d8, out + 3 * x);
   }
   if (x < width) {
     // The last partial vector goes through a scratch buffer: the image ends right after it.
     HWY_ALIGN std::uint8_t tail[3 * hn::MaxLanes(d8)];
     const auto v = three(std::size_t(x));
     hn::StoreInterleaved3(v[0], v[1], v[2], d8, tail);
-    std::memcpy(rgb + 3 * x, tail, 3 * std::size_t(width - x));
+    std::memcpy(out + 3 * x, tail, 3 * std::size_t(width - x));
   }
 }
 
-void BlendRowsToRgb(const std::int16_t* const* rows, std::size_t stride, int count,
-                    const std::int32_t* weights, int width, std::uint8_t* rgb) {
+template <RowLayout kLayout>
+void blend_rows(const std::int16_t* const* rows, std::size_t stride, int count,
+                const std::int32_t* weights, int width, std::uint8_t* out,
+                std::size_t plane_stride) {
   constexpr int kMaxPairs = 16;
   if (count > 2 * kMaxPairs) {
     throw std::invalid_argument("too many taps for the vertical pass");
@@ -257,10 +271,21 @@ void BlendRowsToRgb(const std::int16_t* const* rows, std::size_t stride, int cou
     pairs[t / 2] = pair_of(weights[t], t + 1 < count ? weights[t + 1] : 0);
   }
   if (is_symmetric_twelve(count, weights)) {
-    blend_row<true>(rows, stride, count, pairs, width, rgb);
+    blend_row<true, kLayout>(rows, stride, count, pairs, width, out, plane_stride);
   } else {
-    blend_row<false>(rows, stride, count, pairs, width, rgb);
+    blend_row<false, kLayout>(rows, stride, count, pairs, width, out, plane_stride);
   }
+}
+
+void BlendRowsToRgb(const std::int16_t* const* rows, std::size_t stride, int count,
+                    const std::int32_t* weights, int width, std::uint8_t* rgb) {
+  blend_rows<RowLayout::packed>(rows, stride, count, weights, width, rgb, 0);
+}
+
+void BlendRowsToPlanes(const std::int16_t* const* rows, std::size_t stride, int count,
+                       const std::int32_t* weights, int width, std::uint8_t* planes,
+                       std::size_t plane_stride) {
+  blend_rows<RowLayout::planar>(rows, stride, count, weights, width, planes, plane_stride);
 }
 
 #endif  // HWY_TARGET == HWY_SCALAR
@@ -276,6 +301,7 @@ HWY_EXPORT(SplitEvenOdd);
 HWY_EXPORT(HalveRowSymmetric);
 HWY_EXPORT(ResampleRowAny);
 HWY_EXPORT(BlendRowsToRgb);
+HWY_EXPORT(BlendRowsToPlanes);
 
 void split_even_odd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
                     std::int16_t* split, std::size_t lane_stride) {
@@ -298,6 +324,13 @@ void resample_row_any(const std::uint8_t* bgra, const int* first, const int* cou
 void blend_rows_to_rgb(const std::int16_t* const* rows, std::size_t stride, int count,
                        const std::int32_t* weights, int width, std::uint8_t* rgb) {
   HWY_DYNAMIC_DISPATCH(BlendRowsToRgb)(rows, stride, count, weights, width, rgb);
+}
+
+void blend_rows_to_planes(const std::int16_t* const* rows, std::size_t stride, int count,
+                          const std::int32_t* weights, int width, std::uint8_t* planes,
+                          std::size_t plane_stride) {
+  HWY_DYNAMIC_DISPATCH(BlendRowsToPlanes)
+  (rows, stride, count, weights, width, planes, plane_stride);
 }
 
 }  // namespace zovan::screen::kernels

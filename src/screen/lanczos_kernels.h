@@ -38,4 +38,10 @@ void resample_row_any(const std::uint8_t* bgra, const int* first, const int* cou
 void blend_rows_to_rgb(const std::int16_t* const* rows, std::size_t stride, int count,
                        const std::int32_t* weights, int width, std::uint8_t* rgb);
 
+// The same row as three planes of bytes (red, green, blue) `plane_stride` apart. May write up to
+// kOverrun bytes past `width` in each plane.
+void blend_rows_to_planes(const std::int16_t* const* rows, std::size_t stride, int count,
+                          const std::int32_t* weights, int width, std::uint8_t* planes,
+                          std::size_t plane_stride);
+
 }  // namespace zovan::screen::kernels

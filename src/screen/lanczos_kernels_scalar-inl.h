@@ -48,15 +48,28 @@ void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count
   }
 }
 
-void BlendRowsToRgb(const std::int16_t* const* rows, std::size_t stride, int count,
-                    const std::int32_t* weights, int width, std::uint8_t* rgb) {
+// Sample x of colour c goes to out[c * colour_step + x * pixel_step].
+void blend_rows(const std::int16_t* const* rows, std::size_t stride, int count,
+                const std::int32_t* weights, int width, std::uint8_t* out, std::size_t colour_step,
+                std::size_t pixel_step) {
   for (int x = 0; x < width; ++x) {
     for (int colour = 0; colour < 3; ++colour) {
       std::int32_t sum = kRoundingBias;
       for (int t = 0; t < count; ++t) {
         sum += rows[t][colour * stride + x] * weights[t];
       }
-      rgb[3 * x + colour] = clip_to_byte(sum);
+      out[colour * colour_step + x * pixel_step] = clip_to_byte(sum);
     }
   }
+}
+
+void BlendRowsToRgb(const std::int16_t* const* rows, std::size_t stride, int count,
+                    const std::int32_t* weights, int width, std::uint8_t* rgb) {
+  blend_rows(rows, stride, count, weights, width, rgb, 1, 3);
+}
+
+void BlendRowsToPlanes(const std::int16_t* const* rows, std::size_t stride, int count,
+                       const std::int32_t* weights, int width, std::uint8_t* planes,
+                       std::size_t plane_stride) {
+  blend_rows(rows, stride, count, weights, width, planes, plane_stride, 1);
 }

@@ -88,7 +88,7 @@ test('events', async (t) => {
     const error = await next(other, 'connect_error');
     other.close();
     assert.equal(error.message, 'Invalid namespace');
-    const socket = await connect(server);
+    const socket = await connect(server, { auth: { token: 'ignored' } });  // auth is ignored
     socket.emit('echo', { ok: true });
     assert.deepEqual(await next(socket, 'echo'), { arg: { ok: true } });
   });

@@ -153,3 +153,49 @@ function discover() {
     socket.bind(0, '127.0.0.1', () => socket.send('DISCOVER_PC_REMOTE', 5555, '127.0.0.1'));
   });
 }
+
+test('key events of one connection arrive in order, as the keys they stand for', async () => {
+  const { spawn } = require('node:child_process');
+  const path = require('node:path');
+  const binDir = path.dirname(process.env.ZOVAN_PROGRAM);
+  // The recorder covers the second monitor and holds the keyboard, so it sees every key.
+  const recorder = spawn(path.join(binDir, 'input_recorder'), ['1920x1080+1920+0'],
+    { stdio: ['ignore', 'pipe', 'inherit'] });
+  let seen = '';
+  recorder.stdout.on('data', (chunk) => { seen += chunk; });
+  try {
+    await waitFor(() => seen.includes('ready'), 'the recorder window');
+    await withProgram(async (program, connect) => {
+      const client = await connect({ transports: ['websocket'] });
+      for (const key of ['wintab', 'tab', 'tab', 'enter']) client.emit('key_press', { key });
+      await program.waitForLine('DEBUG: Llego la tecla -> enter');
+      const presses = () => seen.split('\n').filter((l) => l.startsWith('key_press '))
+        .map((l) => l.split(' ')[1]);
+      await waitFor(() => presses().includes('Return'), 'the Return key');
+      assert.deepEqual(presses(),
+        ['Control_L', 'Alt_L', 'Tab', 'Right', 'Right', 'Right', 'Return']);
+    });
+  } finally {
+    recorder.kill();
+  }
+});
+
+test('the tray quit item ends the program with status 0 while a client watches frames', async () => {
+  const { execFile } = require('node:child_process');
+  const path = require('node:path');
+  const program = await Program.start();
+  try {
+    const client = await connectClient();
+    await nextEvent(client, 'screen_frame', 0);
+    const disconnected = new Promise((resolve) => client.once('disconnect', resolve));
+    const driver = path.resolve(__dirname, '../shell/tray_driver.py');
+    await new Promise((resolve, reject) => execFile('/usr/bin/python3',
+      [driver, '--bin-dir', path.dirname(process.env.ZOVAN_PROGRAM), 'quit'],
+      (error, stdout, stderr) => (error ? reject(new Error(stderr || error.message)) : resolve())));
+    assert.deepEqual(await program.exited, { code: 0, signal: null });
+    await disconnected;
+    client.close();
+  } finally {
+    await program.stop();
+  }
+});

@@ -2,10 +2,11 @@
 // cases that close one session (overlapping polls, oversized bodies and messages, malformed
 // packets, silence) while the server goes on.
 'use strict';
+const net = require('node:net');
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const WebSocket = require('ws');
-const { startServer, until } = require('./server');
+const { startServer, connect, closeAll, next, until } = require('./server');
 const { request, eio, pollingSession, joinedWebSocket } = require('./raw');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -14,7 +15,7 @@ test('protocol', async (t) => {
   // Long heartbeat so only the case under test ends a session.
   const server = await startServer(['--ping-interval', '5000', '--ping-timeout', '5000',
                                     '--connect-timeout', '5000']);
-  t.after(() => server.stop());
+  t.after(() => { closeAll(); server.stop(); });
 
   await t.test('error answers', async () => {
     const cases = [
@@ -69,6 +70,17 @@ test('protocol', async (t) => {
     assert.equal(status, 403);
   });
 
+  await t.test('a request head over 8 KB is cut off, the server goes on', async () => {
+    const socket = net.connect(server.port, '127.0.0.1');
+    socket.on('error', () => {});
+    socket.write(`GET ${eio('transport=polling')} HTTP/1.1\r\nHost: x\r\nX-Big: ${'y'.repeat(9000)}\r\n\r\n`);
+    let answer = '';
+    socket.on('data', (chunk) => { answer += chunk; });
+    await new Promise((resolve) => socket.on('close', resolve));
+    assert.equal(answer, '');
+    assert.equal((await request(server, 'GET', eio('transport=polling'))).status, 200);
+  });
+
   await t.test('a CORS preflight is answered', async () => {
     const answer = await request(server, 'OPTIONS', eio('transport=polling'), {
       headers: { origin: 'http://192.168.0.7', 'access-control-request-method': 'POST',
@@ -87,9 +99,37 @@ test('protocol', async (t) => {
     // Two packets in one POST, joined by the record separator.
     await session.post('42["echo",{"n":1}]\x1e421["echo",{"n":2}]');
     const seen = [];
-    while (seen.length < 3) seen.push(...(await session.get()).body.split('\x1e'));
-    assert.ok(seen.includes('42["echo",{"arg":{"n":1}}]'), seen.join(' | '));
-    assert.ok(seen.includes('431[]'), seen.join(' | '));
+    const wanted = ['42["echo",{"arg":{"n":1}}]', '431[]'];
+    while (!wanted.every((packet) => seen.includes(packet))) {
+      seen.push(...(await session.get()).body.split('\x1e'));
+    }
+    // The ack of the second event follows the broadcast of the first.
+    assert.ok(seen.indexOf(wanted[0]) < seen.indexOf(wanted[1]), seen.join(' | '));
+  });
+
+  await t.test('upgrade: probe answered, waiting GET released with a noop, then WebSocket only', async () => {
+    const session = await pollingSession(server);
+    await session.post('40');
+    // The CONNECT answer, and the connect handler's broadcast, which may come in a later GET.
+    let polled = '';
+    while (!polled.includes('42["joined"')) polled += (await session.get()).body;
+    const waiting = session.get();
+    const ws = new WebSocket(`ws://127.0.0.1:${server.port}${eio(`transport=websocket&sid=${session.sid}`)}`);
+    const messages = [];
+    ws.on('message', (data) => messages.push(data.toString()));
+    await new Promise((resolve, reject) => { ws.once('open', resolve); ws.once('error', reject); });
+    const started = Date.now();
+    ws.send('2probe');
+    assert.equal((await waiting).body, '6');  // long before the 5 s ping would answer it
+    assert.ok(Date.now() - started < 2000);
+    await until(() => messages.includes('3probe'), 2000, 'the probe answer');
+    ws.send('5');
+    ws.send('42["echo",{"over":"websocket"}]');
+    await until(() => messages.includes('42["echo",{"arg":{"over":"websocket"}}]'), 2000, 'echo');
+    const late = await session.get();
+    assert.equal(late.status, 400);
+    assert.equal(JSON.parse(late.body).code, 3);
+    ws.close();
   });
 
   await t.test('a second waiting GET closes the session', async () => {
@@ -118,6 +158,39 @@ test('protocol', async (t) => {
     assert.equal(await closed, 1009);
   });
 
+  await t.test('a client flooding its handler queue is cut off and its backlog dropped', async () => {
+    const observer = await connect(server);
+    let handled = 0;
+    observer.on('slow_done', () => { handled++; });
+    const flooder = await joinedWebSocket(server);
+    const closed = new Promise((resolve) => flooder.on('close', resolve));
+    for (let i = 0; i < 4200; i++) flooder.send('42["slow",{"ms":20}]');
+    await closed;
+    assert.match(server.stderr, /too many events waiting for their handlers/);
+    const atClose = handled;
+    await sleep(600);
+    // Kept, the backlog would run for 80 s at one event every 20 ms.
+    assert.ok(handled - atClose <= 3, `${handled - atClose} queued events still ran`);
+    observer.emit('echo', { after: 'flood' });
+    assert.deepEqual(await next(observer, 'echo'), { arg: { after: 'flood' } });
+  });
+
+  await t.test('DISCONNECT leaves the namespace, the session stays and may join again', async () => {
+    const observer = await connect(server);
+    const ws = await joinedWebSocket(server);
+    ws.send('41');
+    await sleep(50);
+    observer.emit('echo', { n: 'while out' });
+    await next(observer, 'echo');
+    await sleep(50);
+    assert.ok(!ws.messages.some((m) => String(m).includes('while out')), ws.messages.join(' | '));
+    ws.send('40');
+    await until(() => ws.messages.filter((m) => String(m).startsWith('40{')).length === 2, 2000, 'rejoin');
+    observer.emit('echo', { n: 'back in' });
+    await until(() => ws.messages.some((m) => String(m).includes('back in')), 2000, 'echo after rejoin');
+    ws.close();
+  });
+
   await t.test('a malformed packet closes that session only', async () => {
     const bad = await joinedWebSocket(server);
     const good = await joinedWebSocket(server);
@@ -140,7 +213,8 @@ test('heartbeat and connect timeout', async (t) => {
   await t.test('a client that never answers pings is closed after interval + timeout', async () => {
     const session = await pollingSession(server);
     assert.equal((await session.post('40')).body, 'ok');
-    await session.get();  // the CONNECT answer
+    let polled = '';  // the CONNECT answer and the connect handler's broadcast
+    while (!polled.includes('42["joined"')) polled += (await session.get()).body;
     const started = Date.now();
     assert.equal((await session.get()).body, '2');  // the ping, about one interval later
     assert.ok(Date.now() - started >= 150);

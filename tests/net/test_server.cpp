@@ -3,7 +3,7 @@
 // reached them.
 //
 // Options: --ping-interval MS --ping-timeout MS --connect-timeout MS --max-payload BYTES
-//          --origins any|local
+//          --origins any|local --io-threads N
 //
 // Handlers:
 //   echo {..}          emits "echo" with the argument as it arrived: {"arg": value}
@@ -51,6 +51,8 @@ zovan::net::EventServerOptions parse_options(int argc, char** argv) {
       options.connect_timeout = std::chrono::milliseconds(std::stol(value));
     } else if (name == "--max-payload") {
       options.max_payload = std::stoul(value);
+    } else if (name == "--io-threads") {
+      options.io_threads = std::stoul(value);
     } else if (name == "--origins") {
       options.origins =
           value == "any" ? zovan::net::OriginPolicy::any : zovan::net::OriginPolicy::local_network;

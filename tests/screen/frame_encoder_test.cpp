@@ -7,6 +7,7 @@
 
 #include <boost/beast/core/detail/base64.hpp>
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 #include <turbojpeg.h>
 
 #include "synthetic_frames.h"
@@ -116,30 +117,44 @@ TEST(FrameEncoder, GivesBaselineJfif420AtHalfTheCapturedSize) {
   }
 }
 
-TEST(FrameEncoder, KeepsColoursInPlace) {
-  // A flat colour survives any resize and JPEG almost unchanged, so a swapped channel shows.
-  std::vector<std::uint8_t> bgra(64 * 48 * 4);
-  for (std::size_t i = 0; i < bgra.size(); i += 4) {
-    bgra[i] = 30;        // blue
-    bgra[i + 1] = 100;   // green
-    bgra[i + 2] = 220;   // red
-    bgra[i + 3] = 0xA5;  // unused, must not leak in
+TEST(FrameEncoder, KeepsColoursInPlaceUpToTheLastRowAndColumn) {
+  // A flat colour survives any resize and JPEG almost unchanged, so a swapped channel or a
+  // badly converted edge (odd half sizes pair the last row or column with itself) shows.
+  struct Size {
+    int width, height;
+  };
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    FrameEncoder encoder;
+    for (const auto [width, height] : {Size{64, 48}, Size{66, 50}, Size{18, 7}}) {
+      std::vector<std::uint8_t> bgra(std::size_t(width) * height * 4);
+      for (std::size_t i = 0; i < bgra.size(); i += 4) {
+        bgra[i] = 30;        // blue
+        bgra[i + 1] = 100;   // green
+        bgra[i + 2] = 220;   // red
+        bgra[i + 3] = 0xA5;  // unused, must not leak in
+      }
+      const Decoded d = decode(from_base64(encoder.encode(view(bgra, width, height))));
+      ASSERT_EQ(d.rgb.size(), std::size_t(width / 2) * (height / 2) * 3);
+      for (std::size_t i = 0; i < d.rgb.size(); i += 3) {
+        ASSERT_NEAR(d.rgb[i], 220, 4)
+            << hwy::TargetName(target) << " " << width << "x" << height << " pixel " << i / 3;
+        ASSERT_NEAR(d.rgb[i + 1], 100, 4)
+            << hwy::TargetName(target) << " " << width << "x" << height << " pixel " << i / 3;
+        ASSERT_NEAR(d.rgb[i + 2], 30, 4)
+            << hwy::TargetName(target) << " " << width << "x" << height << " pixel " << i / 3;
+      }
+    }
   }
-  FrameEncoder encoder;
-  const Decoded d = decode(from_base64(encoder.encode(view(bgra, 64, 48))));
-  ASSERT_EQ(d.rgb.size(), std::size_t(32 * 24 * 3));
-  for (std::size_t i = 0; i < d.rgb.size(); i += 3) {
-    ASSERT_NEAR(d.rgb[i], 220, 4) << i / 3;
-    ASSERT_NEAR(d.rgb[i + 1], 100, 4) << i / 3;
-    ASSERT_NEAR(d.rgb[i + 2], 30, 4) << i / 3;
-  }
+  hwy::SetSupportedTargetsForTest(0);
 }
 
 TEST(FrameEncoder, ShowsTheCapturedPictureAtQuality35) {
   const auto bgra = test::synthetic_frame(test::FrameKind::photo, 640, 480);
   FrameEncoder encoder;
   const auto jpeg = from_base64(encoder.encode(view(bgra, 640, 480)));
-  const RgbImage& half = encoder.resize(view(bgra, 640, 480));
+  HalfSizeLanczos resizer;
+  const RgbImage& half = resizer.resize(bgra, 640, 480);
   const Decoded d = decode(jpeg);
   ASSERT_EQ(d.rgb.size(), half.pixels.size());
   double error = 0;

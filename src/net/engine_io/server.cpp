@@ -27,6 +27,16 @@ std::optional<std::string_view> header(const http::Request& head, bhttp::field f
   return std::nullopt;
 }
 
+// Peer text for a report line, with control and non-ASCII bytes masked and the length capped,
+// so a header cannot forge or garble lines on the operator's terminal.
+std::string printable(std::string_view text) {
+  std::string shown(text.substr(0, 200));
+  for (char& c : shown) {
+    if (c < 0x20 || c > 0x7e) c = '?';
+  }
+  return shown;
+}
+
 std::string_view target_of(const http::Request& head) {
   return {head.target().data(), head.target().size()};
 }
@@ -40,7 +50,7 @@ std::optional<http::Response> Server::screen(const http::Request& head) {
   if (!is_engine_io_target(target_of(head))) return not_found_answer(head);
   const auto origin = header(head, bhttp::field::origin);
   if (!origin_allowed(origin, header(head, bhttp::field::host).value_or(""), settings_.origins)) {
-    write_event_report("refused a request from origin '" + std::string(*origin) + "'");
+    write_event_report("refused a request from origin '" + printable(*origin) + "'");
     return error_answer(head, ErrorCode::forbidden);
   }
   if (head.method() == bhttp::verb::options) return preflight_answer(head);

@@ -68,6 +68,8 @@ void Session::probe(std::shared_ptr<WebSocketTransport> socket) {
 void Session::poll(PollCallback answer) {
   asio::post(strand_, [self = shared_from_this(), answer = std::move(answer)]() mutable {
     if (self->closed_) return answer(close_payload());
+    // The upgrade finished after this GET was let in: polling is over for this session.
+    if (self->transport_ == TransportState::websocket) return answer(std::nullopt);
     if (self->pending_poll_) {
       // The protocol allows one waiting GET; a second one is a broken client.
       answer(std::nullopt);
@@ -188,7 +190,12 @@ void Session::receive(Packet packet) {
       if (awaiting_pong_) schedule_ping();
       return;
     case PacketType::message:
-      return listener_->on_message(*this, std::move(packet));
+      try {
+        return listener_->on_message(*this, std::move(packet));
+      } catch (const std::exception& failure) {
+        // Whatever the peer sent, one bad packet costs this session only.
+        return close("closed session " + sid_ + ": " + failure.what());
+      }
     case PacketType::close:
       return close();
     default:

@@ -8,6 +8,7 @@
 
 #include "core/diagnostics.h"
 #include "net/http/connection.h"
+#include "net/http/rebind.h"
 
 namespace zovan::net::http {
 namespace asio = boost::asio;
@@ -34,11 +35,7 @@ Listener::Listener(asio::io_context& context, std::string_view address, std::uin
   if (error) fail_to_listen(error, address, port);
   const tcp::endpoint endpoint(ip, port);
   if (acceptor_.open(endpoint.protocol(), error); error) fail_to_listen(error, address, port);
-  // Lets a restarted program bind while old connections linger in TIME_WAIT; on Linux it does
-  // not let two live listeners share the port.
-  if (acceptor_.set_option(asio::socket_base::reuse_address(true), error); error) {
-    fail_to_listen(error, address, port);
-  }
+  if (allow_quick_rebind(acceptor_, error); error) fail_to_listen(error, address, port);
   if (acceptor_.bind(endpoint, error); error) fail_to_listen(error, address, port);
   if (acceptor_.listen(asio::socket_base::max_listen_connections, error); error) {
     fail_to_listen(error, address, port);

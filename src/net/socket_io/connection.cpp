@@ -103,7 +103,7 @@ void Connection::join(engine_io::Session& session) {
   session.send(as_message({PacketType::connect, "/", std::nullopt,
                            json::object{{"sid", engine_io::new_session_id()}}, 0}));
   audience_.join(session.shared_from_this());
-  dispatcher_.dispatch(queue_, "connect", nullptr, {});
+  dispatcher_.dispatch(queue_, "connect", nullptr, backlog_, {});
 }
 
 void Connection::run_event(engine_io::Session& session, const Packet& packet) {
@@ -111,20 +111,21 @@ void Connection::run_event(engine_io::Session& session, const Packet& packet) {
   if (!event) return;  // a numeric name, which the decoder allows, names no handler
   const auto ack_id = packet.id;
   if (!ack_id && !dispatcher_.handles(event->name)) return;
-  if (pending_events_->load() >= settings_.max_pending_events) {
+  if (backlog_->waiting.load() >= settings_.max_pending_events) {
+    // What it queued would hold a handler thread long after the client is gone.
+    backlog_->abandoned = true;
     return fail(session, "too many events waiting for their handlers");
   }
-  ++*pending_events_;
   json::value argument = event->args.empty() ? json::value() : std::move(event->args[0]);
-  dispatcher_.dispatch(queue_, std::move(event->name), std::move(argument),
-                       [pending = pending_events_, ack_id, session = session.shared_from_this()] {
-                         --*pending;
-                         if (!ack_id) return;
-                         // No handler returns a value, so the ack carries no arguments; it is sent
-                         // once the handler is done.
-                         auto ack = as_message({PacketType::ack, "/", ack_id, json::array{}, 0});
-                         asio::post(session->strand(), [session, ack] { session->send(ack); });
-                       });
+  auto send_ack = [ack_id, session = session.shared_from_this()] {
+    if (!ack_id) return;
+    // No handler returns a value, so the ack carries no arguments; it goes once the handler
+    // is done.
+    auto ack = as_message({PacketType::ack, "/", ack_id, json::array{}, 0});
+    asio::post(session->strand(), [session, ack] { session->send(ack); });
+  };
+  dispatcher_.dispatch(queue_, std::move(event->name), std::move(argument), backlog_,
+                       std::move(send_ack));
 }
 
 void Connection::fail(engine_io::Session& session, std::string_view why) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <memory>
@@ -45,9 +44,7 @@ class Connection final : public engine_io::SessionListener {
   Audience& audience_;
   const ConnectionSettings settings_;
   Dispatcher::Queue queue_;
-  // Events handed to the pool and not yet handled; shared with the pool's jobs.
-  std::shared_ptr<std::atomic<std::size_t>> pending_events_ =
-      std::make_shared<std::atomic<std::size_t>>(0);
+  std::shared_ptr<Backlog> backlog_ = std::make_shared<Backlog>();
   std::optional<boost::asio::steady_timer> connect_timer_;
   bool joined_ = false;
   std::optional<Packet> partial_;  // a binary event waiting for its attachments

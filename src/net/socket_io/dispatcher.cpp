@@ -35,12 +35,14 @@ Dispatcher::Queue Dispatcher::make_queue() {
 }
 
 void Dispatcher::dispatch(Queue& queue, std::string event, boost::json::value argument,
-                          std::function<void()> done) {
+                          std::shared_ptr<Backlog> backlog, std::function<void()> done) {
   const EventHandler* handler = nullptr;
   if (auto found = handlers_.find(event); found != handlers_.end()) handler = &found->second;
+  ++backlog->waiting;
   boost::asio::post(queue, [handler, event = std::move(event), argument = std::move(argument),
-                            done = std::move(done)] {
-    if (handler) run_handler(event, *handler, argument);
+                            backlog = std::move(backlog), done = std::move(done)] {
+    if (handler && !backlog->abandoned) run_handler(event, *handler, argument);
+    --backlog->waiting;
     if (done) done();
   });
 }

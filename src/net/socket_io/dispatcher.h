@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -12,6 +14,12 @@
 #include "net/event_server.h"
 
 namespace zovan::net::socket_io {
+
+// What one connection has handed to the pool, shared with the queued events themselves.
+struct Backlog {
+  std::atomic<std::size_t> waiting{0};  // queued and not yet handled
+  std::atomic<bool> abandoned{false};   // set when a flooding client is cut off: drop the rest
+};
 
 // The handler table and the pool its handlers run on, away from the I/O threads so a slow
 // handler never stalls the network.
@@ -28,10 +36,11 @@ class Dispatcher {
   bool handles(const std::string& event) const { return handlers_.contains(event); }
 
   Queue make_queue();
-  // Runs the handler of `event`, if any, with `argument` on `queue`, then `done` on the same
-  // thread. A handler that throws has one line written to standard error.
+  // Runs the handler of `event`, if any, with `argument` on `queue` (unless the backlog is
+  // abandoned by then), then `done` on the same thread. Counts the event in `backlog` while it
+  // waits. A handler that throws has one line written to standard error.
   void dispatch(Queue& queue, std::string event, boost::json::value argument,
-                std::function<void()> done);
+                std::shared_ptr<Backlog> backlog, std::function<void()> done);
   // Waits for running handlers and stops the pool.
   void join();
 

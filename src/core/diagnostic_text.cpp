@@ -1,4 +1,4 @@
-#include "screen/value_text.h"
+#include "core/diagnostic_text.h"
 
 #include <array>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include <boost/json/serialize.hpp>
 
-namespace zovan::screen {
+namespace zovan {
 namespace {
 
 // Shortest text that reads back as the same double; a whole value keeps ".0" so that 2.0 stays
@@ -75,9 +75,9 @@ std::string json_text(const boost::json::value& value) {
 
 }  // namespace
 
-std::string value_as_text(const boost::json::value& value) {
+std::string diagnostic_text(const boost::json::value& value) {
   if (const auto* text = value.if_string()) return text_without_controls(*text);
   return text_without_controls(json_text(value));
 }
 
-}  // namespace zovan::screen
+}  // namespace zovan

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Builds the Windows (mingw-w64) static libraries that Debian does not package for mingw:
+# libjpeg-turbo, Highway and Google Benchmark, from Debian's own source packages, with cmake/mingw-w64-x86_64.cmake.
+#
+#   scripts/build-windows-deps.sh            build what is missing, print the prefix
+#
+# Sources and builds live in a cache outside the tree ($ZOVAN_WIN_DEPS, default
+# ~/.cache/zovan-win-deps); the libraries are installed into its prefix/, which the
+# windows-cross preset reads. A second run with the same sources and toolchain does nothing.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${ZOVAN_WIN_DEPS:-$HOME/.cache/zovan-win-deps}"
+prefix="$cache/prefix"
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+jobs="${ZOVAN_JOBS:-6}"
+
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+
+# apt-get source needs a deb-src entry; make one from the deb entries of this release, so it
+# points at the mirror the machine already uses.
+ensure_deb_src() {
+  if apt-get source --print-uris -qq libjpeg-turbo >/dev/null 2>&1; then return; fi
+  local codename; codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+  local entries=""
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [[ -f "$f" && "$f" != */zovan-deb-src.sources ]] || continue
+    entries+="$(awk -v rel="$codename" '
+      BEGIN { RS = ""; ORS = "\n\n" }
+      /(^|\n)Types:[^\n]*deb/ && $0 ~ "(^|\n)Suites:[^\n]*" rel { sub(/Types:[^\n]*/, "Types: deb-src"); print }
+    ' "$f")"$'\n'
+  done
+  if [[ -f /etc/apt/sources.list ]]; then
+    while read -r type rest; do
+      [[ "$type" == deb && "$rest" == *" $codename"* ]] || continue
+      entries+="$(printf 'deb-src %s\n' "$rest")"$'\n'
+    done </etc/apt/sources.list
+  fi
+  [[ -n "${entries//[[:space:]]/}" ]] || { echo "build-windows-deps: no deb entry for $codename to copy" >&2; exit 1; }
+  if [[ "$entries" == *"deb-src "* ]]; then
+    printf '%s' "$entries" | grep '^deb-src ' | "${sudo[@]}" tee /etc/apt/sources.list.d/zovan-deb-src.list >/dev/null
+  else
+    printf '%s' "$entries" | "${sudo[@]}" tee /etc/apt/sources.list.d/zovan-deb-src.sources >/dev/null
+  fi
+  "${sudo[@]}" apt-get update -qq
+}
+
+# Fetches and unpacks one source package into $cache/src, once per version; prints its folder.
+fetch_source() {
+  local package="$1" version dir
+  version="$(apt-cache showsrc "$package" | awk '/^Version:/ { print $2; exit }')"
+  [[ -n "$version" ]] || { echo "build-windows-deps: no source package $package" >&2; exit 1; }
+  dir="$cache/src/$package-$version"
+  if [[ ! -f "$dir/.unpacked" ]]; then
+    rm -rf "$dir" && mkdir -p "$dir"
+    (cd "$dir" && apt-get source -qq "$package=$version" >fetch.log 2>&1) ||
+      { cat "$dir/fetch.log" >&2; exit 1; }
+    touch "$dir/.unpacked"
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
+}
+
+# Configures, builds and installs one CMake project with the cross toolchain.
+build_cmake() {
+  local name="$1" src="$2"; shift 2
+  local build="$cache/build/$name"
+  rm -rf "$build"
+  cmake -S "$src" -B "$build" -G Ninja -Wno-dev \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" \
+    >"$cache/$name-configure.log" 2>&1 || { cat "$cache/$name-configure.log" >&2; exit 1; }
+  cmake --build "$build" -j "$jobs" >"$cache/$name-build.log" 2>&1 ||
+    { tail -50 "$cache/$name-build.log" >&2; exit 1; }
+  cmake --install "$build" >"$cache/$name-install.log" 2>&1 ||
+    { cat "$cache/$name-install.log" >&2; exit 1; }
+}
+
+mkdir -p "$cache/src" "$cache/build"
+# Two builds (a developer's and a test's) may ask at once; the second waits and finds it done.
+exec 9>"$cache/.lock"
+flock 9
+command -v dpkg-source >/dev/null || "${sudo[@]}" apt-get install -y -qq dpkg-dev
+ensure_deb_src
+
+jpeg_src="$(fetch_source libjpeg-turbo)"
+hwy_src="$(fetch_source highway)"
+bench_src="$(fetch_source benchmark)"
+wanted="$(basename "$jpeg_src") $(basename "$hwy_src") $(basename "$bench_src") $(sha256sum "$toolchain" "$0" | awk '{print $1}' | tr '\n' ' ')"
+if [[ -f "$prefix/.built" && "$(cat "$prefix/.built")" == "$wanted" ]]; then
+  echo "$prefix"
+  exit 0
+fi
+
+rm -rf "$prefix"
+# libjpeg-turbo resolves a relative libdir against the working directory; the others want one
+# relative to the prefix (Highway writes it into its .pc files).
+build_cmake libjpeg-turbo "$jpeg_src" -DCMAKE_INSTALL_LIBDIR="$prefix/lib" \
+  -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF -DREQUIRE_SIMD=ON
+build_cmake highway "$hwy_src" -DCMAKE_INSTALL_LIBDIR=lib \
+  -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=ON -DBUILD_TESTING=OFF \
+  -DHWY_ENABLE_INSTALL=ON -DHWY_FORCE_STATIC_LIBS=ON
+# Its version normally comes from git; Debian's rules pass the upstream one the same way.
+build_cmake benchmark "$bench_src" -DCMAKE_INSTALL_LIBDIR=lib -DGIT_VERSION="${bench_src##*-}" \
+  -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
+  -DBENCHMARK_ENABLE_INSTALL=ON -DBENCHMARK_INSTALL_DOCS=OFF
+echo "$wanted" >"$prefix/.built"
+echo "$prefix"

@@ -1,0 +1,10 @@
+# The Win32 window, usage dialog and tray of zovan_shell, for src/shell/CMakeLists.txt on Windows.
+target_sources(zovan_shell PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/desktop_shell_win32.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/gdi_style_win32.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tray_icon_win32.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/usage_dialog_win32.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/zovan_window_win32.cpp)
+target_link_libraries(zovan_shell PUBLIC user32 gdi32 shell32)
+# Kept a console program: the diagnostic lines go to standard output.
+set_property(GLOBAL PROPERTY ZOVAN_WIN32_SHELL_ADDED ON)

@@ -1,0 +1,149 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/screen_source.h"
+
+#include "test_window.h"
+
+namespace zovan::platform {
+namespace {
+
+struct Bgr {
+  std::uint8_t blue, green, red;
+  friend bool operator==(const Bgr&, const Bgr&) = default;
+};
+
+Bgr bgr_of(COLORREF colour) { return {GetBValue(colour), GetGValue(colour), GetRValue(colour)}; }
+
+Bgr pixel_at(const CapturedImage& image, int x, int y) {
+  const std::size_t at = (static_cast<std::size_t>(y) * image.width + x) * 4;
+  return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+}
+
+std::string to_string(const Bgr& p) {
+  return "bgr(" + std::to_string(p.blue) + "," + std::to_string(p.green) + "," +
+         std::to_string(p.red) + ")";
+}
+
+const std::array<COLORREF, 4> colours = {RGB(200, 30, 90), RGB(20, 180, 60), RGB(40, 70, 220),
+                                         RGB(250, 240, 10)};
+
+// Every pixel of each quadrant of a 2w x 2h capture has that quadrant's colour.
+testing::AssertionResult shows_quadrants(const CapturedImage& image) {
+  const int half_w = image.width / 2;
+  const int half_h = image.height / 2;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const int quadrant = (y >= half_h ? 2 : 0) + (x >= half_w ? 1 : 0);
+      const Bgr want = bgr_of(colours[quadrant]);
+      const Bgr got = pixel_at(image, x, y);
+      if (!(got == want)) {
+        return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
+                                           << to_string(got) << ", want " << to_string(want);
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+// Captures `region` until it shows the quadrants: the window reaches the screen a little after
+// it is shown.
+testing::AssertionResult captures_quadrants(ScreenSource& source, const CaptureRegion& region) {
+  testing::AssertionResult last = testing::AssertionFailure() << "no capture made";
+  test::pump_until([&] {
+    const CapturedImage image = source.grab(region);
+    if (image.width != region.width || image.height != region.height) {
+      last = testing::AssertionFailure() << "captured " << image.width << "x" << image.height;
+      return false;
+    }
+    last = shows_quadrants(image);
+    return static_cast<bool>(last);
+  });
+  return last;
+}
+
+RECT rect_of(const CaptureRegion& r) { return {r.left, r.top, r.left + r.width, r.top + r.height}; }
+
+TEST(GdiScreenSource, VirtualScreenBoundsEveryMonitor) {
+  const auto source = open_screen_source();
+  const MonitorList list = source->monitors();
+  ASSERT_GE(list.size(), 2u);
+  int left = list[1].left, top = list[1].top, right = left, bottom = top;
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    EXPECT_GT(list[i].width, 0);
+    EXPECT_GT(list[i].height, 0);
+    left = std::min(left, list[i].left);
+    top = std::min(top, list[i].top);
+    right = std::max(right, list[i].left + list[i].width);
+    bottom = std::max(bottom, list[i].top + list[i].height);
+  }
+  EXPECT_EQ(list[0], (CaptureRegion{left, top, right - left, bottom - top}));
+}
+
+// The harness says which monitor layout it gave the desktop, as "WxH+X+Y" entries joined by ";",
+// in the order Windows enumerates them.
+TEST(GdiScreenSource, ListsTheMonitorsOfTheDesktop) {
+  const char* layout = std::getenv("ZOVAN_EXPECT_MONITORS");
+  ASSERT_NE(layout, nullptr) << "run under tests/support/wine-run, which sets the layout";
+  MonitorList expected{{}};
+  std::string rest = layout;
+  while (!rest.empty()) {
+    const std::string entry = rest.substr(0, rest.find(';'));
+    rest.erase(0, std::min(rest.size(), entry.size() + 1));
+    CaptureRegion r;
+    ASSERT_EQ(std::sscanf(entry.c_str(), "%dx%d%d%d", &r.width, &r.height, &r.left, &r.top), 4)
+        << entry;
+    expected.push_back(r);
+  }
+  const MonitorList got = open_screen_source()->monitors();
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 1; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "monitor " << i;
+}
+
+TEST(GdiScreenSource, CapturesAKnownWindowOnEveryMonitor) {
+  const auto source = open_screen_source();
+  const MonitorList list = source->monitors();
+  for (std::size_t i = 1; i < list.size(); ++i) {
+    SCOPED_TRACE("monitor " + std::to_string(i));
+    // Odd offsets inside the monitor, so a capture that ignores the origin cannot pass.
+    const CaptureRegion region{list[i].left + 101, list[i].top + 37, 160, 90};
+    test::QuadrantWindow window(rect_of(region), colours);
+    EXPECT_TRUE(captures_quadrants(*source, region));
+  }
+}
+
+TEST(GdiScreenSource, FollowsTheRegionFromFrameToFrame) {
+  const auto source = open_screen_source();
+  const CaptureRegion first{source->monitors()[1].left + 50, 60, 120, 80};
+  const CaptureRegion larger{first.left + 300, 200, 240, 100};
+  test::QuadrantWindow window_a(rect_of(first), colours);
+  test::QuadrantWindow window_b(rect_of(larger), colours);
+  EXPECT_TRUE(captures_quadrants(*source, first));
+  EXPECT_TRUE(captures_quadrants(*source, larger));
+  EXPECT_TRUE(captures_quadrants(*source, first));
+  // The inner part of a window, not aligned to its quadrants' edges, has only that colour.
+  const CapturedImage inner = source->grab({larger.left + 130, larger.top + 60, 10, 5});
+  EXPECT_EQ(pixel_at(inner, 0, 0), bgr_of(colours[3]));
+  EXPECT_EQ(pixel_at(inner, 9, 4), bgr_of(colours[3]));
+}
+
+TEST(GdiScreenSource, RefusesAnEmptyRegion) {
+  const auto source = open_screen_source();
+  for (const CaptureRegion region : {CaptureRegion{0, 0, 0, 10}, CaptureRegion{0, 0, 10, -1}}) {
+    try {
+      source->grab(region);
+      ADD_FAILURE() << "no exception for " << region.width << "x" << region.height;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("empty region"), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zovan::platform

@@ -1,0 +1,35 @@
+find_program(ZOVAN_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+find_program(ZOVAN_WINE wine)
+if(NOT ZOVAN_MINGW_CXX OR NOT ZOVAN_WINE)
+  message(STATUS "Windows tests are off: no mingw-w64 g++ (posix) or no wine; "
+                 "scripts/install-deps.sh installs both")
+  return()
+endif()
+
+# Cross-builds the whole tree once; the Wine runs below need it. A cold cache also builds the
+# Windows libraries (about a minute on six cores), hence the long time-out.
+add_test(NAME windows_cross_build COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/build-windows.sh)
+set_tests_properties(windows_cross_build PROPERTIES
+  FIXTURES_SETUP windows_cross_build TIMEOUT 2400 RESOURCE_LOCK build_win)
+
+# Each run gets a desktop of its own; runs share one Wine prefix, so they take turns.
+function(zovan_wine_test name program layout)
+  add_test(NAME ${name}
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/support/wine-run --layout ${layout} --
+            ${PROJECT_SOURCE_DIR}/build-win/bin/${program}.exe)
+  set_tests_properties(${name} PROPERTIES
+    FIXTURES_REQUIRED windows_cross_build RESOURCE_LOCK wine_prefix TIMEOUT 300)
+endfunction()
+
+zovan_wine_test(wine_platform_single_monitor platform_win32_tests single)
+zovan_wine_test(wine_platform_left_of_primary platform_win32_tests left-of-primary)
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/net/discovery.h)
+  zovan_wine_test(wine_net net_win32_tests single)
+endif()
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/input_injection.h)
+  zovan_wine_test(wine_input input_win32_tests single)
+  zovan_wine_test(wine_input_left_of_primary input_win32_tests left-of-primary)
+endif()
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/shell/window_texts.h)
+  zovan_wine_test(wine_shell shell_win32_tests single)
+endif()
