@@ -24,6 +24,12 @@ function(zovan_apply_sanitizer)
     add_compile_definitions(_GLIBCXX_ASSERTIONS)
   elseif(ZOVAN_SANITIZE STREQUAL "thread")
     set(flags -fsanitize=thread)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # GCC warns at every Asio handler that TSan does not model atomic_thread_fence. Asio's
+      # hand-offs also go through mutexes TSan sees, and a race only a fence would order still
+      # shows as a report, so the warning adds nothing but hundreds of log lines.
+      add_compile_options(-Wno-tsan)
+    endif()
   else()
     message(FATAL_ERROR "ZOVAN_SANITIZE is '${ZOVAN_SANITIZE}'; use '', 'address' or 'thread'.")
   endif()
