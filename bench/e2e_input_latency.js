@@ -37,6 +37,11 @@ function percentile(sorted, p) {
   const clients = [];
   for (let i = 0; i < clientCount; i++) clients.push(await connectClient());
   await nextEvent(clients[0], 'screen_frame', 0);
+  // ZOVAN_PAUSED=1 measures the same with the streamer paused, to see what it costs input.
+  if (process.env.ZOVAN_PAUSED === '1') {
+    clients[0].emit('toggle_stream', { active: false });
+    await new Promise((resolve) => setTimeout(resolve, 700));
+  }
   const samples = [];
   for (let i = 0; i < events; i++) {
     const seen = new Promise((resolve) => { waiting = resolve; });
@@ -47,7 +52,8 @@ function percentile(sorted, p) {
   }
   samples.sort((a, b) => a - b);
   const frames = clients[1 % clients.length].received.filter((e) => e.event === 'screen_frame').length;
-  console.log(`mouse_move emit -> motion seen, ${events} events, ${clientCount} clients streaming`);
+  console.log(`mouse_move emit -> motion seen, ${events} events, ${clientCount} clients, ` +
+    `streamer ${process.env.ZOVAN_PAUSED === '1' ? 'paused' : 'running'}`);
   console.log(`p50 ${percentile(samples, 0.5).toFixed(3)} ms  p99 ${percentile(samples, 0.99).toFixed(3)} ms  max ${samples[samples.length - 1].toFixed(3)} ms`);
   console.log(`frames received by one client meanwhile: ${frames}`);
   for (const c of clients) c.close();

@@ -12,16 +12,6 @@ if(TARGET libjpeg-turbo::turbojpeg-static AND NOT TARGET libjpeg-turbo::turbojpe
   add_library(libjpeg-turbo::turbojpeg ALIAS libjpeg-turbo::turbojpeg-static)
 endif()
 
-# The Win32 shell (src/shell/win32/shell_win32.cmake) joins zovan_shell once the whole tree is
-# read, unless src/shell/CMakeLists.txt has included it itself.
-function(zovan_add_win32_shell)
-  get_property(added GLOBAL PROPERTY ZOVAN_WIN32_SHELL_ADDED)
-  if(NOT added AND TARGET zovan_shell AND EXISTS ${PROJECT_SOURCE_DIR}/src/shell/window_texts.h)
-    include(${PROJECT_SOURCE_DIR}/src/shell/win32/shell_win32.cmake)
-  endif()
-endfunction()
-cmake_language(DEFER CALL zovan_add_win32_shell)
-
 if(MSVC)
   add_compile_options(/utf-8)
   find_package(Boost 1.81 CONFIG REQUIRED COMPONENTS json url)

@@ -26,6 +26,9 @@ packages=(
   # the Windows build (cross compiler, nasm and dpkg-dev for scripts/build-windows-deps.sh)
   # and its tests under Wine
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64
+
+  # the README's frame pipeline chart (bench/plot_frame_pipeline.py)
+  python3-matplotlib
 )
 
 missing=()

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,12 +29,22 @@ namespace {
 using zovan::bench::BenchClient;
 using zovan::net::EventServer;
 
+// The CPU time `thread` has used. The benchmarks check thread_cpu_clocks() first: MinGW's
+// winpthreads, for one, has no per-thread CPU clocks.
 double thread_cpu_seconds(pthread_t thread) {
-  clockid_t clock;
-  pthread_getcpuclockid(thread, &clock);
+  clockid_t clock{};
   timespec now{};
-  clock_gettime(clock, &now);
+  if (pthread_getcpuclockid(thread, &clock) != 0 || clock_gettime(clock, &now) != 0) {
+    throw std::runtime_error("no per-thread CPU clock");
+  }
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+bool thread_cpu_clocks(benchmark::State& state) {
+  clockid_t clock{};
+  if (pthread_getcpuclockid(pthread_self(), &clock) == 0) return true;
+  state.SkipWithError("this platform has no per-thread CPU clocks");
+  return false;
 }
 
 // The server serving on its own thread, and a way to stop it.
@@ -59,6 +70,7 @@ std::string frame_text(std::size_t bytes) {
 }
 
 void BM_FrameFanOut(benchmark::State& state) {
+  if (!thread_cpu_clocks(state)) return;
   const auto client_count = static_cast<std::size_t>(state.range(0));
   EventServer server;
   RunningServer running(server);
@@ -104,6 +116,7 @@ void BM_FrameFanOut(benchmark::State& state) {
 BENCHMARK(BM_FrameFanOut)->Arg(1)->Arg(10)->Arg(50)->UseRealTime()->MinTime(2.0);
 
 void BM_EventLatency(benchmark::State& state) {
+  if (!thread_cpu_clocks(state)) return;
   const auto client_count = static_cast<std::size_t>(state.range(0));
   const auto spacing = std::chrono::microseconds(state.range(1));
   const int events_per_client = static_cast<int>(std::chrono::seconds(2) / spacing);

@@ -25,25 +25,19 @@ zovan_windows_test(platform_win32_tests
   LIBS zovan_platform)
 
 # The discovery responder's own tests, unchanged, over Winsock; with the socket's Windows details.
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/net/discovery.h)
-  zovan_windows_test(net_win32_tests
-    SOURCES ${PROJECT_SOURCE_DIR}/tests/net/discovery_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/udp_socket_win32_test.cpp
-    LIBS zovan_net zovan_shell)
-endif()
+zovan_windows_test(net_win32_tests
+  SOURCES ${PROJECT_SOURCE_DIR}/tests/net/discovery_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/udp_socket_win32_test.cpp
+  LIBS zovan_net zovan_shell)
 
 # The real injector and raw key strokes, read back by a recorder window.
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/platform/input_injection.h)
-  zovan_windows_test(input_win32_tests
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_win32_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/recorder_window.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
-    LIBS zovan_platform)
-endif()
+zovan_windows_test(input_win32_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_win32_test.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/recorder_window.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
+  LIBS zovan_platform)
 
 # The Win32 status window, usage dialogs and tray round trips.
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/shell/window_texts.h)
-  zovan_windows_test(shell_win32_tests
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_win32_test.cpp ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
-    LIBS zovan_shell zovan_platform)
-endif()
+zovan_windows_test(shell_win32_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_win32_test.cpp ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
+  LIBS zovan_shell zovan_platform)

@@ -6,5 +6,4 @@ target_sources(zovan_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/usage_dialog_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zovan_window_win32.cpp)
 target_link_libraries(zovan_shell PUBLIC user32 gdi32 shell32)
-# Kept a console program: the diagnostic lines go to standard output.
-set_property(GLOBAL PROPERTY ZOVAN_WIN32_SHELL_ADDED ON)
+# The program stays a console program: the diagnostic lines go to standard output.
