@@ -67,10 +67,10 @@ class PairSums {
   void add(V16 a, V16 b, const WeightPair& w) {
     const V16 lower = hn::InterleaveLower(d16_, a, b);
     const V16 upper = hn::InterleaveUpper(d16_, a, b);
-    lower_high_ = hn::ReorderWidenMulAccumulate(d32_, lower, w.high, lower_high_, lower_high1_);
-    lower_low_ = hn::ReorderWidenMulAccumulate(d32_, lower, w.low, lower_low_, lower_low1_);
-    upper_high_ = hn::ReorderWidenMulAccumulate(d32_, upper, w.high, upper_high_, upper_high1_);
-    upper_low_ = hn::ReorderWidenMulAccumulate(d32_, upper, w.low, upper_low_, upper_low1_);
+    lower_high_ = multiply_add(lower, w.high, lower_high_, lower_high1_);
+    lower_low_ = multiply_add(lower, w.low, lower_low_, lower_low1_);
+    upper_high_ = multiply_add(upper, w.high, upper_high_, upper_high1_);
+    upper_low_ = multiply_add(upper, w.low, upper_low_, upper_low1_);
   }
 
   // The sums rounded and clamped to 0..255 as Pillow's clip8 does, in the lane order of `a`.
@@ -82,6 +82,20 @@ class PairSums {
   }
 
  private:
+  // The multiplies bound both passes; with VNNI the accumulate is one instruction with them.
+  HWY_INLINE V32 multiply_add(V16 pairs, V16 weights, V32 sum, V32& sum1) const {
+#if HWY_TARGET == HWY_AVX3_DL
+    // Highway compiles this target without the AVX-512 VNNI flag, though its CPU check demands
+    // the feature; hence the instruction by hand.
+    (void)sum1;
+    __m512i acc = sum.raw;
+    asm("vpdpwssd %2, %1, %0" : "+v"(acc) : "v"(pairs.raw), "v"(weights.raw));
+    return V32{acc};
+#else
+    return hn::ReorderWidenMulAccumulate(d32_, pairs, weights, sum, sum1);
+#endif
+  }
+
   V32 finish(V32 high, V32 high1, V32 low, V32 low1) const {
     // Wrapping arithmetic: the true sum fits 32 bits, so the wrapped one equals it.
     const V32 h = hn::RearrangeToOddPlusEven(high, high1);
