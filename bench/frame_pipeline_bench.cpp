@@ -4,6 +4,7 @@
 //   frame_pipeline_bench [--pillow_repeats=N] [google benchmark flags]
 // N = 0 skips the Pillow baseline.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,22 @@ std::vector<Frame> make_frames() {
 
 zovan::platform::CapturedImage view(const Frame& f) { return {f.width, f.height, f.bgra}; }
 
+// Copies of one frame filling well over a last-level cache, visited in turn, so that the frame
+// in use is never one still cached from its previous visit.
+class ColdFrames {
+ public:
+  explicit ColdFrames(const Frame& f)
+      : copies_(std::max<std::size_t>(4, kBytes / f.bgra.size()), f.bgra) {}
+  std::size_t count() const { return copies_.size(); }
+  std::size_t next() { return next_ = (next_ + 1) % copies_.size(); }
+  const std::vector<std::uint8_t>& at(std::size_t i) const { return copies_[i]; }
+
+ private:
+  static constexpr std::size_t kBytes = std::size_t(256) << 20;
+  std::vector<std::vector<std::uint8_t>> copies_;
+  std::size_t next_ = 0;
+};
+
 void register_benchmarks(const std::vector<Frame>& frames) {
   for (const Frame& f : frames) {
     const auto add = [&](const std::string& stage, auto body) {
@@ -64,6 +81,27 @@ void register_benchmarks(const std::vector<Frame>& frames) {
         std::memcpy(copy.data(), f.bgra.data(), f.bgra.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
+      }
+    });
+    // Cold: each copy reads a frame and writes a buffer untouched for the last several copies,
+    // so both miss every cache level, as a frame just captured by another process would.
+    add("memcpy cold", [&f](benchmark::State& state) {
+      ColdFrames frames(f);
+      std::vector<std::vector<std::uint8_t>> copies(frames.count(),
+                                                    std::vector<std::uint8_t>(f.bgra.size(), 1));
+      for (auto _ : state) {
+        const std::size_t i = frames.next();
+        std::memcpy(copies[i].data(), frames.at(i).data(), f.bgra.size());
+        benchmark::DoNotOptimize(copies[i].data());
+        benchmark::ClobberMemory();
+      }
+    });
+    add("total cold", [&f](benchmark::State& state) {
+      ColdFrames frames(f);
+      zovan::screen::FrameEncoder encoder;
+      for (auto _ : state) {
+        const std::size_t i = frames.next();
+        benchmark::DoNotOptimize(encoder.encode({f.width, f.height, frames.at(i)}).data());
       }
     });
     add("resize", [&f](benchmark::State& state) {
@@ -148,12 +186,14 @@ double number(const boost::json::value& v) { return v.is_double() ? v.get_double
 
 void print_summary(const std::vector<Frame>& frames, const std::map<std::string, double>& ours,
                    const boost::json::object& pillow) {
-  std::printf("\n%-18s %9s %9s %9s %9s %9s | %9s %9s %9s | %8s %8s\n", "frame (ms)", "memcpy",
-              "resize", "jpeg", "base64", "total", "pil conv", "pil rsz", "pil total", "pil/ours",
-              "tot/memc");
+  std::printf("\n%-18s %9s %9s %9s %9s %9s %9s %9s | %9s %9s %9s | %8s %8s %8s\n", "frame (ms)",
+              "memcpy", "mcpy cold", "resize", "jpeg", "base64", "total", "tot cold", "pil conv",
+              "pil rsz", "pil total", "pil/ours", "tot/memc", "cold/cld");
   std::printf(
-      "(memcpy copies into one buffer kept from run to run; our resize includes the\n"
-      " conversion to YCbCr 4:2:0; Pillow's conv is frombytes, its total all four stages)\n");
+      "(memcpy copies into one buffer kept from run to run, mcpy cold from and to buffers out of\n"
+      " every cache; tot cold encodes such a frame; cold/cld is tot cold / mcpy cold; our resize\n"
+      " includes the conversion to YCbCr 4:2:0; Pillow's conv is frombytes, its total all four\n"
+      " stages)\n");
   for (const Frame& f : frames) {
     const auto at = [&](const char* stage) {
       const auto it = ours.find(std::string(stage) + "/" + f.name);
@@ -165,10 +205,12 @@ void print_summary(const std::vector<Frame>& frames, const std::map<std::string,
       resize = number(p->at("resize"));
       total = number(p->at("total"));
     }
-    std::printf("%-18s %9.3f %9.3f %9.3f %9.3f %9.3f | %9.2f %9.2f %9.2f | %8.1f %8.2f\n",
-                f.name.c_str(), at("memcpy"), at("resize"), at("jpeg"), at("base64"), at("total"),
-                conv, resize, total, at("total") > 0 ? total / at("total") : 0.0,
-                at("memcpy") > 0 ? at("total") / at("memcpy") : 0.0);
+    const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+    std::printf(
+        "%-18s %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f %9.3f | %9.2f %9.2f %9.2f | %8.1f %8.2f %8.2f\n",
+        f.name.c_str(), at("memcpy"), at("memcpy cold"), at("resize"), at("jpeg"), at("base64"),
+        at("total"), at("total cold"), conv, resize, total, ratio(total, at("total")),
+        ratio(at("total"), at("memcpy")), ratio(at("total cold"), at("memcpy cold")));
   }
 }
 

@@ -157,10 +157,11 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint
     any(0, out_width_);
     return;
   }
-  kernels::split_even_odd(bgra_row, next_row, in_width_, split_.data(), split_stride_);
+  kernels::split_even_odd(bgra_row, in_width_, split_.data(), split_stride_);
   // The fast kernel writes whole vectors past fast_end_; the edge outputs overwrite them after.
   kernels::halve_row_symmetric(split_.data(), split_stride_, fast_weights_.data(), fast_begin_,
-                               fast_end_, planes, plane_stride_);
+                               fast_end_, planes, plane_stride_, next_row,
+                               std::size_t(in_width_) * 4);
   any(0, fast_begin_);
   any(fast_end_, out_width_);
 }

@@ -67,10 +67,10 @@ class PairSums {
   void add(V16 a, V16 b, const WeightPair& w) {
     const V16 lower = hn::InterleaveLower(d16_, a, b);
     const V16 upper = hn::InterleaveUpper(d16_, a, b);
-    lower_high_ = hn::ReorderWidenMulAccumulate(d32_, lower, w.high, lower_high_, lower_high1_);
-    lower_low_ = hn::ReorderWidenMulAccumulate(d32_, lower, w.low, lower_low_, lower_low1_);
-    upper_high_ = hn::ReorderWidenMulAccumulate(d32_, upper, w.high, upper_high_, upper_high1_);
-    upper_low_ = hn::ReorderWidenMulAccumulate(d32_, upper, w.low, upper_low_, upper_low1_);
+    lower_high_ = multiply_add(lower, w.high, lower_high_, lower_high1_);
+    lower_low_ = multiply_add(lower, w.low, lower_low_, lower_low1_);
+    upper_high_ = multiply_add(upper, w.high, upper_high_, upper_high1_);
+    upper_low_ = multiply_add(upper, w.low, upper_low_, upper_low1_);
   }
 
   // The sums rounded and clamped to 0..255 as Pillow's clip8 does, in the lane order of `a`.
@@ -82,6 +82,20 @@ class PairSums {
   }
 
  private:
+  // The multiplies bound both passes; with VNNI the accumulate is one instruction with them.
+  HWY_INLINE V32 multiply_add(V16 pairs, V16 weights, V32 sum, V32& sum1) const {
+#if HWY_TARGET == HWY_AVX3_DL
+    // Highway compiles this target without the AVX-512 VNNI flag, though its CPU check demands
+    // the feature; hence the instruction by hand.
+    (void)sum1;
+    __m512i acc = sum.raw;
+    asm("vpdpwssd %2, %1, %0" : "+v"(acc) : "v"(pairs.raw), "v"(weights.raw));
+    return V32{acc};
+#else
+    return hn::ReorderWidenMulAccumulate(d32_, pairs, weights, sum, sum1);
+#endif
+  }
+
   V32 finish(V32 high, V32 high1, V32 low, V32 low1) const {
     // Wrapping arithmetic: the true sum fits 32 bits, so the wrapped one equals it.
     const V32 h = hn::RearrangeToOddPlusEven(high, high1);
@@ -96,8 +110,8 @@ class PairSums {
   V32 upper_high_, upper_high1_, upper_low_, upper_low1_;
 };
 
-void SplitEvenOdd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
-                  std::int16_t* split, std::size_t lane_stride) {
+void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
+                  std::size_t lane_stride) {
   const hn::ScalableTag<std::uint32_t> d32;
   const hn::Repartition<std::uint16_t, decltype(d32)> du16;
   const hn::Repartition<std::int16_t, decltype(d32)> di16;
@@ -111,11 +125,6 @@ void SplitEvenOdd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
   int x = 0;
   for (; x + 4 * n <= width; x += 4 * n) {
     // Pixels as 32-bit lanes, then as two 16-bit halves: blue | green << 8, red | unused << 8.
-    if (next != nullptr) {
-      for (int line = 0; line < 16 * n; line += 64) {
-        hwy::Prefetch(next + 4 * std::size_t(x) + line);
-      }
-    }
     const auto v0 = load(x), v1 = load(x + n), v2 = load(x + 2 * n), v3 = load(x + 3 * n);
     for (int parity = 0; parity < 2; ++parity) {
       const auto low = parity ? hn::ConcatOdd(d32, v1, v0) : hn::ConcatEven(d32, v1, v0);
@@ -138,9 +147,16 @@ void SplitEvenOdd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
 
 void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
                        const std::int32_t* weights, int begin, int end, std::int16_t* planes,
-                       std::size_t stride) {
+                       std::size_t stride, const std::uint8_t* prefetch,
+                       std::size_t prefetch_bytes) {
   const D16 d16;
   const int n = int(hn::Lanes(d16));
+  // The next source row is fetched a couple of cache lines per vector of this compute-bound
+  // loop, so memory and arithmetic overlap. Fetched in one burst by the split instead, most
+  // requests wait for a free miss buffer: measured 14 % slower for the whole resize.
+  constexpr int kFetchLinesPerVector = 2;
+  const std::uint8_t* fetch = prefetch;
+  const std::uint8_t* fetch_end = prefetch == nullptr ? nullptr : prefetch + prefetch_bytes;
   const WeightPair w01 = pair_of(weights[0], weights[1]);
   const WeightPair w23 = pair_of(weights[2], weights[3]);
   const WeightPair w45 = pair_of(weights[4], weights[5]);
@@ -157,6 +173,9 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
       sums.add(hn::Add(o(-2), e(2)), hn::Add(e(-1), o(1)), w23);
       sums.add(hn::Add(o(-1), e(1)), hn::Add(e(0), o(0)), w45);
       hn::StoreU(sums.bytes(), d16, out + x);
+      for (int line = 0; line < kFetchLinesPerVector && fetch < fetch_end; ++line, fetch += 64) {
+        hwy::Prefetch(fetch);
+      }
     }
   }
 }
@@ -303,15 +322,17 @@ HWY_EXPORT(ResampleRowAny);
 HWY_EXPORT(BlendRowsToRgb);
 HWY_EXPORT(BlendRowsToPlanes);
 
-void split_even_odd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
-                    std::int16_t* split, std::size_t lane_stride) {
-  HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, next, width, split, lane_stride);
+void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
+                    std::size_t lane_stride) {
+  HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, width, split, lane_stride);
 }
 
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
                          const std::int32_t* weights, int begin, int end, std::int16_t* planes,
-                         std::size_t stride) {
-  HWY_DYNAMIC_DISPATCH(HalveRowSymmetric)(split, lane_stride, weights, begin, end, planes, stride);
+                         std::size_t stride, const std::uint8_t* prefetch,
+                         std::size_t prefetch_bytes) {
+  HWY_DYNAMIC_DISPATCH(HalveRowSymmetric)
+  (split, lane_stride, weights, begin, end, planes, stride, prefetch, prefetch_bytes);
 }
 
 void resample_row_any(const std::uint8_t* bgra, const int* first, const int* count,

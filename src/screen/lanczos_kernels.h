@@ -16,17 +16,18 @@ inline constexpr std::size_t kOverrun = 64;
 
 // Splits BGRA row `bgra` (`width` pixels, even) into even and odd samples of each colour as 16-bit
 // values: split[c * lane_stride + m] and split[(3 + c) * lane_stride + m] hold colour c (0 red,
-// 1 green, 2 blue) of pixels 2m and 2m + 1. lane_stride >= width / 2 + kOverrun. Prefetches
-// `next` (the following row, or null) as it goes, so that row arrives while this one is filtered.
-void split_even_odd(const std::uint8_t* bgra, const std::uint8_t* next, int width,
-                    std::int16_t* split, std::size_t lane_stride);
+// 1 green, 2 blue) of pixels 2m and 2m + 1. lane_stride >= width / 2 + kOverrun.
+void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
+                    std::size_t lane_stride);
 
 // Outputs [begin, end) of the exact 2:1 horizontal pass from split samples (split_even_odd), all
 // with the 12 symmetric weights `weights` centred on input 2x + 1/2. May write up to kOverrun
-// elements past `end` in each plane.
+// elements past `end` in each plane. Prefetches `prefetch_bytes` from `prefetch` (or nothing
+// when null) along the way.
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
                          const std::int32_t* weights, int begin, int end, std::int16_t* planes,
-                         std::size_t stride);
+                         std::size_t stride, const std::uint8_t* prefetch,
+                         std::size_t prefetch_bytes);
 
 // Output pixels [begin, end) of a horizontal pass with any weights, straight from BGRA.
 void resample_row_any(const std::uint8_t* bgra, const int* first, const int* count,

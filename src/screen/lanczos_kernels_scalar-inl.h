@@ -6,8 +6,8 @@ inline std::uint8_t clip_to_byte(std::int32_t sum) {
   return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-void SplitEvenOdd(const std::uint8_t* bgra, const std::uint8_t* /*next*/, int width,
-                  std::int16_t* split, std::size_t lane_stride) {
+void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
+                  std::size_t lane_stride) {
   for (int x = 0; x < width; ++x) {
     const int half = (x & 1) * 3;
     for (int colour = 0; colour < 3; ++colour) {
@@ -18,7 +18,8 @@ void SplitEvenOdd(const std::uint8_t* bgra, const std::uint8_t* /*next*/, int wi
 
 void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
                        const std::int32_t* weights, int begin, int end, std::int16_t* planes,
-                       std::size_t stride) {
+                       std::size_t stride, const std::uint8_t* /*prefetch*/,
+                       std::size_t /*prefetch_bytes*/) {
   for (int colour = 0; colour < 3; ++colour) {
     const std::int16_t* even = split + colour * lane_stride;
     const std::int16_t* odd = split + (3 + colour) * lane_stride;
