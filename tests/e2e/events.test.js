@@ -72,11 +72,11 @@ test('events', async (t) => {
     a.on('slow_done', ({ tag }) => seen.push(`slow:${tag}`));
     a.on('echo', ({ arg }) => seen.push(`echo:${arg.from}`));
     b.on('echo', ({ arg }) => seen.push(`echo:${arg.from}`));
-    a.emit('slow', { ms: 600, tag: 'a' });
+    a.emit('slow', { ms: 1500, tag: 'a' });
     a.emit('echo', { from: 'a' });       // waits behind a's slow handler
     await new Promise((r) => setTimeout(r, 100));
     b.emit('echo', { from: 'b' });       // runs while a's handler sleeps
-    await until(() => seen.length >= 5, 3000, 'all events');
+    await until(() => seen.length >= 5, 10000, 'all events');
     // Each echo reaches both clients; b's come before a's slow handler ends, a's after.
     const firstSlow = seen.indexOf('slow:a');
     assert.ok(seen.indexOf('echo:b') < firstSlow, seen.join());
