@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
@@ -57,7 +59,9 @@ std::vector<std::uint8_t> read_file(const std::filesystem::path& path) {
 class PillowReference : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "pillow_half";
+    // One folder per process: the test's CTest entries run at the same time.
+    const auto dir = std::filesystem::path(::testing::TempDir()) /
+                     ("pillow_half." + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string command = "/usr/bin/python3 " ZOVAN_PILLOW_HALF_SCRIPT;
     for (std::size_t i = 0; i < std::size(kCases); ++i) {
@@ -74,6 +78,7 @@ class PillowReference : public ::testing::Test {
     for (const auto& out : outputs_) {
       expected_.push_back(read_file(out));
     }
+    std::filesystem::remove_all(dir);
   }
 
   static inline std::vector<std::vector<std::uint8_t>> inputs_;

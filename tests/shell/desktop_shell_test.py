@@ -127,8 +127,9 @@ class WithTray(unittest.TestCase):
         wait_for("the window to be withdrawn", lambda: not is_viewable(shell.window))
         shell.assert_running()
         # The image comes from zovan_logo.ico: its green light, not the fallback square.
-        logo = icon_image(first[0], "tray_icon_logo.png")
-        self.assertGreater(count(logo, LOGO_GREEN, 40), 0)
+        # The tray host may show the icon's window a moment before the image is drawn in it.
+        wait_for("the logo drawn in the tray",
+                 lambda: count(icon_image(first[0], "tray_icon_logo.png"), LOGO_GREEN, 40) > 0)
 
         choose_tray_item(RESTORE_ITEM)
         wait_for("the window to come back", lambda: is_viewable(shell.window))
@@ -147,7 +148,11 @@ class WithTray(unittest.TestCase):
         self.assertNotIn("_NET_WM_ICON(CARDINAL) =",
                          run("xprop", "-id", str(shell.window), "_NET_WM_ICON"))
         shell.close_window()
-        icon = icon_image(wait_for("the tray icon", tray_icons)[0], "tray_icon_fallback.png")
+        wid = wait_for("the tray icon", tray_icons)[0]
+        icon = wait_for("the fallback image drawn in the tray", lambda: (
+            lambda image: image if near(image.getpixel((image.width // 2, image.height // 2)),
+                                        FALLBACK_LIGHT, 12) else None)(
+                icon_image(wid, "tray_icon_fallback.png")))
         side = icon.width
         # Dark all round, light blue in the middle half, nothing of the logo's green.
         self.assertTrue(near(icon.getpixel((side // 2, side // 2)), FALLBACK_LIGHT, 12))
