@@ -19,7 +19,6 @@
 #include <boost/json.hpp>
 #include <unistd.h>
 
-#include "screen/base64.h"
 #include "screen/frame_encoder.h"
 
 #include "synthetic_frames.h"

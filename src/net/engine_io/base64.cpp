@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace zovan::net::engine_io {
 namespace {
@@ -23,32 +24,45 @@ constexpr std::array<std::uint8_t, 256> make_reverse_table() {
 
 constexpr auto reverse_table = make_reverse_table();
 
+// Both characters of every 12-bit group, so each 3 input bytes take two lookups: screen frames
+// are encoded at 20 a second.
+constexpr std::array<char, 4096 * 2> make_pairs() {
+  std::array<char, 4096 * 2> table{};
+  for (std::size_t i = 0; i < 4096; ++i) {
+    table[2 * i] = alphabet[i >> 6];
+    table[2 * i + 1] = alphabet[i & 63];
+  }
+  return table;
+}
+
+constexpr auto pairs = make_pairs();
+
 }  // namespace
 
+void base64_encode(std::span<const std::uint8_t> bytes, std::string& text) {
+  const std::size_t whole = bytes.size() / 3;
+  const std::size_t rest = bytes.size() % 3;
+  text.resize((whole + (rest != 0)) * 4);
+  char* out = text.data();
+  const std::uint8_t* in = bytes.data();
+  for (std::size_t i = 0; i < whole; ++i, in += 3, out += 4) {
+    const std::uint32_t group = (std::uint32_t(in[0]) << 16) | (in[1] << 8) | in[2];
+    std::memcpy(out, &pairs[2 * (group >> 12)], 2);
+    std::memcpy(out + 2, &pairs[2 * (group & 0xFFF)], 2);
+  }
+  if (rest != 0) {
+    const std::uint32_t group = (std::uint32_t(in[0]) << 16) | (rest == 2 ? in[1] << 8 : 0);
+    out[0] = alphabet[group >> 18];
+    out[1] = alphabet[(group >> 12) & 63];
+    out[2] = rest == 2 ? alphabet[(group >> 6) & 63] : '=';
+    out[3] = '=';
+  }
+}
+
 std::string base64_encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16 |
-                            static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1]))
-                                << 8 |
-                            static_cast<unsigned char>(bytes[i + 2]);
-    out += alphabet[n >> 18];
-    out += alphabet[(n >> 12) & 63];
-    out += alphabet[(n >> 6) & 63];
-    out += alphabet[n & 63];
-  }
-  const std::size_t rest = bytes.size() - i;
-  if (rest > 0) {
-    std::uint32_t n = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 16;
-    if (rest == 2) n |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
-    out += alphabet[n >> 18];
-    out += alphabet[(n >> 12) & 63];
-    out += rest == 2 ? alphabet[(n >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
+  std::string text;
+  base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, text);
+  return text;
 }
 
 std::optional<std::string> base64_decode(std::string_view text) {
