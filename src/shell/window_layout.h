@@ -12,7 +12,7 @@ struct Size {
 };
 
 // A font the toolkit picks itself has no family and size.
-struct FontSpec {
+struct FontStyle {
   std::string_view family;
   int size;
   bool bold;
@@ -28,10 +28,10 @@ struct Padding {
 inline constexpr Size window_size{350, 250};
 inline constexpr Size usage_dialog_size{380, 250};
 
-inline constexpr FontSpec title_font{"Helvetica", 28, true};
-inline constexpr FontSpec status_font{"Helvetica", 14, false};
-inline constexpr FontSpec ip_font{"Helvetica", 12, false};
-inline constexpr FontSpec usage_font{"Helvetica", 13, false};
+inline constexpr FontStyle title_font{"Helvetica", 28, true};
+inline constexpr FontStyle status_font{"Helvetica", 14, false};
+inline constexpr FontStyle ip_font{"Helvetica", 12, false};
+inline constexpr FontStyle usage_font{"Helvetica", 13, false};
 
 // The status line's own colour; every other text takes the theme's.
 inline constexpr std::string_view status_colour = "#10b981";

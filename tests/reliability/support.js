@@ -4,13 +4,13 @@
 // (HTTP, WebSocket, bare TCP) for what the official client never sends.
 const path = require('node:path');
 const net = require('node:net');
-const http = require('node:http');
 const { execFileSync } = require('node:child_process');
 const { Program, connectClient, sleep, waitFor } = require('../e2e/support/program');
+const raw = require('../e2e/raw');
 
 const WebSocket = require(require.resolve('ws', { paths: [path.join(__dirname, '../e2e')] }));
 const port = 5000;
-const eio = (query) => `/socket.io/?EIO=4&${query}`;
+const { eio } = raw;
 
 // Puts the pointer in the middle of monitor 1, away from the fail-safe corners.
 function centrePointer() {
@@ -31,33 +31,12 @@ async function frameWatcher() {
   return client;
 }
 
-function request(method, target, { headers = {}, body } = {}) {
-  return new Promise((resolve, reject) => {
-    const req = http.request({ host: '127.0.0.1', port, method, path: target, headers,
-                               agent: false }, (res) => {
-      let text = '';
-      res.setEncoding('utf8');
-      res.on('data', (chunk) => { text += chunk; });
-      res.on('end', () => resolve({ status: res.statusCode, headers: res.headers, body: text }));
-    });
-    req.on('error', reject);
-    if (body !== undefined) req.write(body);
-    req.end();
-  });
-}
+// The raw peers of the event server's own tests, pointed at the program's fixed port.
+const program = { port };
+const request = (method, target, options) => raw.request(program, method, target, options);
+const pollingSession = () => raw.pollingSession(program);
 
 const errorBody = (answer) => JSON.parse(answer.body);
-
-async function pollingSession() {
-  const open = await request('GET', eio('transport=polling'));
-  const sid = JSON.parse(open.body.slice(1)).sid;
-  const target = eio(`transport=polling&sid=${sid}`);
-  return {
-    sid,
-    get: () => request('GET', target),
-    post: (body) => request('POST', target, { body, headers: { 'content-type': 'text/plain' } }),
-  };
-}
 
 // A raw WebSocket session joined to the default namespace; `closed` resolves to the close code.
 async function joinedWebSocket() {

@@ -22,12 +22,12 @@ QFont with_emoji_font(QFont base) {
   return base;
 }
 
-QFont make_font(const layout::FontSpec& spec) {
-  QFont font(qt_text(spec.family));
+QFont make_font(const layout::FontStyle& style) {
+  QFont font(qt_text(style.family));
   // Pixels, the unit of the window sizes too, so text and window keep their proportions on
   // every display; Qt scales both by the display's device pixel ratio.
-  font.setPixelSize(spec.size);
-  font.setBold(spec.bold);
+  font.setPixelSize(style.size);
+  font.setBold(style.bold);
   return with_emoji_font(font);
 }
 

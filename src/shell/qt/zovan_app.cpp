@@ -17,7 +17,7 @@
 namespace zovan::shell {
 namespace {
 
-QLabel* make_label(std::string_view text, const layout::FontSpec& font, QWidget* parent) {
+QLabel* make_label(std::string_view text, const layout::FontStyle& font, QWidget* parent) {
   auto* label = new QLabel(qt_text(text), parent);
   label->setTextFormat(Qt::PlainText);
   label->setFont(make_font(font));

@@ -21,8 +21,8 @@ COLORREF colour_of(std::string_view hex) {
 
 int scaled(int size, UINT dpi) { return MulDiv(size, static_cast<int>(dpi), 96); }
 
-Font make_font(const layout::FontSpec& spec, UINT dpi) {
-  if (spec.family.empty()) {
+Font make_font(const layout::FontStyle& style, UINT dpi) {
+  if (style.family.empty()) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof(metrics);
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
@@ -30,12 +30,12 @@ Font make_font(const layout::FontSpec& spec, UINT dpi) {
   }
   LOGFONTW font{};
   // Negative: the size of the characters themselves, in pixels, as the other shell uses.
-  font.lfHeight = -scaled(spec.size, dpi);
-  font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+  font.lfHeight = -scaled(style.size, dpi);
+  font.lfWeight = style.bold ? FW_BOLD : FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = CLEARTYPE_QUALITY;
   // Windows substitutes Arial for Helvetica (FontSubstitutes).
-  const std::wstring family = platform::win32::to_utf16(spec.family);
+  const std::wstring family = platform::win32::to_utf16(style.family);
   family.copy(font.lfFaceName, LF_FACESIZE - 1);
   return Font(CreateFontIndirectW(&font));
 }

@@ -19,8 +19,8 @@ COLORREF colour_of(std::string_view hex);
 // `size` device-independent pixels at `dpi` (96 is 100 %).
 int scaled(int size, UINT dpi);
 
-// The font of `spec` at `dpi`; the system's message font when the spec names no family.
-Font make_font(const layout::FontSpec& spec, UINT dpi);
+// The font of `style` at `dpi`; the system's message font when the style names no family.
+Font make_font(const layout::FontStyle& style, UINT dpi);
 
 // The dark title bar, where the system has one (Windows 10 1809 and later); silent elsewhere.
 void use_dark_title_bar(HWND window);
