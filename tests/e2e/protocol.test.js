@@ -228,11 +228,12 @@ test('heartbeat and connect timeout', async (t) => {
   t.after(() => server.stop());
 
   await t.test('a client that never answers pings is closed after interval + timeout', async () => {
+    // The interval runs from the handshake, not from joining the namespace.
+    const started = Date.now();
     const session = await pollingSession(server);
     assert.equal((await session.post('40')).body, 'ok');
     let polled = '';  // the CONNECT answer and the connect handler's broadcast
     while (!polled.includes('42["joined"')) polled += (await session.get()).body;
-    const started = Date.now();
     // The ping comes about one interval later; a join broadcast caused by another test's client
     // may come before it.
     let packets = [];
