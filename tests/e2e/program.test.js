@@ -1,12 +1,14 @@
 'use strict';
-// The whole program on the virtual desktop (two 1920x1080 monitors side by side), driven by the
-// official Socket.IO client. Uses the fixed ports 5000 and 5555, so it runs alone.
+// The whole program on the virtual desktop (two 1920x1080 monitors side by side, or as
+// ZOVAN_MONITOR_AREAS places them), driven by the official Socket.IO client. Uses the fixed
+// ports 5000 and 5555, so it runs alone.
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const dgram = require('node:dgram');
 const net = require('node:net');
 const {
-  Program, connectClient, nextEvent, jpegInfo, meanColour, colourWindow, sleep, waitFor,
+  Program, InputRecorder, chooseTrayItem, connectClient, nextEvent, jpegInfo, meanColour,
+  colourWindow, monitorAreas, sleep, waitFor,
 } = require('./support/program');
 
 const frameOf = (event) => Buffer.from(event.args[0].image, 'base64');
@@ -60,8 +62,9 @@ test('every connection counts the monitors and tells every client', async () => 
 });
 
 test('frames stream from start-up, follow the selected monitor and pause on toggle', async () => {
-  const left = colourWindow('blue', '1920x1080+0+0');
-  const right = colourWindow('red', '1920x1080+1920+0');
+  // Blue over the program's monitor 1, red over its monitor 2, wherever they are.
+  const blue = colourWindow('blue', monitorAreas[0]);
+  const red = colourWindow('red', monitorAreas[1]);
   try {
     await withProgram(async (program, connect) => {
       const client = await connect();
@@ -93,8 +96,8 @@ test('frames stream from start-up, follow the selected monitor and pause on togg
       await nextEvent(client, 'screen_frame', paused, 3000);
     });
   } finally {
-    left.kill();
-    right.kill();
+    blue.kill();
+    red.kill();
   }
 });
 
@@ -155,43 +158,74 @@ function discover() {
 }
 
 test('key events of one connection arrive in order, as the keys they stand for', async () => {
-  const { spawn } = require('node:child_process');
-  const path = require('node:path');
-  const binDir = path.dirname(process.env.ZOVAN_PROGRAM);
   // The recorder covers the second monitor and holds the keyboard, so it sees every key.
-  const recorder = spawn(path.join(binDir, 'input_recorder'), ['1920x1080+1920+0'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  let seen = '';
-  recorder.stdout.on('data', (chunk) => { seen += chunk; });
+  const recorder = await InputRecorder.start('1920x1080+1920+0');
   try {
-    await waitFor(() => seen.includes('ready'), 'the recorder window');
     await withProgram(async (program, connect) => {
       const client = await connect({ transports: ['websocket'] });
       for (const key of ['wintab', 'tab', 'tab', 'enter']) client.emit('key_press', { key });
       await program.waitForLine('DEBUG: Llego la tecla -> enter');
-      const presses = () => seen.split('\n').filter((l) => l.startsWith('key_press '))
+      const presses = () => recorder.lines.filter((l) => l.startsWith('key_press '))
         .map((l) => l.split(' ')[1]);
       await waitFor(() => presses().includes('Return'), 'the Return key');
       assert.deepEqual(presses(),
         ['Control_L', 'Alt_L', 'Tab', 'Right', 'Right', 'Right', 'Return']);
     });
   } finally {
-    recorder.kill();
+    await recorder.stop();
+  }
+});
+
+test('pointer and text events land where and as they were sent', async () => {
+  const recorder = await InputRecorder.start('1920x1080+1920+0');
+  const since = (mark) => recorder.lines.slice(mark);
+  const lastMotion = (mark) => since(mark).filter((l) => l.startsWith('motion ')).at(-1);
+  try {
+    await withProgram(async (program, connect) => {
+      const client = await connect({ transports: ['websocket'] });
+      // Far past the bottom right the pointer stops in the desktop's corner (not one of the
+      // primary monitor's, where the fail-safe would refuse the moves), a known place to start.
+      client.emit('mouse_move', { dx: 100000, dy: 100000 });
+      await waitFor(() => lastMotion(0) === 'motion 3839 1079', 'the pointer in the corner');
+      const mark = recorder.lines.length;
+      client.emit('mouse_move', { dx: -400, dy: -300 });
+      client.emit('mouse_move', { dx: -25, dy: 15 });
+      client.emit('mouse_move', { dy: -20 });
+      client.emit('mouse_click', {});
+      client.emit('mouse_click', { button: 'right' });
+      client.emit('mouse_scroll', { amount: 2 });
+      client.emit('mouse_scroll', { amount: '-1' });
+      const text = 'Zoë, 1€!';
+      client.emit('type_text', { text });
+      // The text of every key press, as the recorder shows it in hexadecimal UTF-8.
+      const typed = () => since(mark).filter((l) => l.startsWith('key_press '))
+        .map((l) => l.split(' ')[2]).filter((hex) => hex !== '-')
+        .map((hex) => Buffer.from(hex, 'hex').toString('utf8')).join('');
+      await waitFor(() => typed().length >= text.length, 'the typed text');
+      assert.equal(typed(), text);
+      const positions = since(mark).filter((l) => l.startsWith('motion '))
+        .filter((l, i, all) => l !== all[i - 1]);
+      assert.deepEqual(positions, ['motion 3439 779', 'motion 3414 794', 'motion 3414 774']);
+      const at = '3414 774';
+      assert.deepEqual(since(mark).filter((l) => l.startsWith('button_')), [
+        `button_press 1 ${at}`, `button_release 1 ${at}`, `button_press 3 ${at}`,
+        `button_release 3 ${at}`, `button_press 4 ${at}`, `button_release 4 ${at}`,
+        `button_press 4 ${at}`, `button_release 4 ${at}`, `button_press 5 ${at}`,
+        `button_release 5 ${at}`,
+      ]);
+    });
+  } finally {
+    await recorder.stop();
   }
 });
 
 test('the tray quit item ends the program with status 0 while a client watches frames', async () => {
-  const { execFile } = require('node:child_process');
-  const path = require('node:path');
   const program = await Program.start();
   try {
     const client = await connectClient();
     await nextEvent(client, 'screen_frame', 0);
     const disconnected = new Promise((resolve) => client.once('disconnect', resolve));
-    const driver = path.resolve(__dirname, '../shell/tray_driver.py');
-    await new Promise((resolve, reject) => execFile('/usr/bin/python3',
-      [driver, '--bin-dir', path.dirname(process.env.ZOVAN_PROGRAM), 'quit'],
-      (error, stdout, stderr) => (error ? reject(new Error(stderr || error.message)) : resolve())));
+    await chooseTrayItem('quit');
     assert.deepEqual(await program.exited, { code: 0, signal: null });
     await disconnected;
     client.close();

@@ -7,8 +7,11 @@ it hides the window of a running ZOVAN process and chooses a tray item:
 
     tray_driver.py --bin-dir DIR quit      close the window, then "Cerrar ZOVAN por completo"
     tray_driver.py --bin-dir DIR restore   close the window, then "Despertar a Zova (Abrir)"
+
+With --wine it drives zovan.exe under Wine instead of the Qt build.
 """
 import argparse
+import collections
 import os
 import re
 import subprocess
@@ -17,6 +20,12 @@ import time
 
 WINDOW_TITLE = "ZOVAN - Tu compañero de flojera"
 RESTORE_ITEM, QUIT_ITEM = 0, 1
+
+# The X classes (WM_CLASS, as xwininfo quotes it) that mark our windows. Wine names every window
+# after its .exe, and docks tray icons from its own explorer.exe, not from the program.
+Classes = collections.namedtuple("Classes", "program tray_icon")
+QT_CLASSES = Classes(program='"zovan"', tray_icon='"zovan"')
+WINE_CLASSES = Classes(program='"zovan.exe"', tray_icon='"explorer.exe"')
 
 
 def wait_for(what, probe, timeout=10.0):
@@ -46,7 +55,7 @@ def window_tree():
     return windows
 
 
-def tray_icons():
+def tray_icons(classes=QT_CLASSES):
     """Ids of our windows docked in the tray host's panel."""
     icons, panel_depth = [], None
     for depth, wid, _, klass in window_tree():
@@ -54,7 +63,7 @@ def tray_icons():
             panel_depth = None
         if klass == '"panel" "trayer"':
             panel_depth = depth
-        elif panel_depth is not None and klass.startswith('"zovan"'):
+        elif panel_depth is not None and klass.startswith(classes.tray_icon):
             icons.append(wid)
     return icons
 
@@ -78,10 +87,10 @@ def is_viewable(wid):
         return False  # destroyed
 
 
-def main_window():
+def main_window(classes=QT_CLASSES):
     """The shown ZOVAN window, or None."""
     for _, wid, name, klass in window_tree():
-        if name == WINDOW_TITLE and klass.startswith('"zovan"') and is_viewable(wid):
+        if name == WINDOW_TITLE and klass.startswith(classes.program) and is_viewable(wid):
             return wid
     return None
 
@@ -91,9 +100,14 @@ def close_window(bin_dir, wid):
     run(os.path.join(bin_dir, "send_close_request"), str(wid))
 
 
-def choose_tray_item(index):
+def choose_tray_item(index, classes=QT_CLASSES):
     """Right-clicks our only tray icon and clicks item `index` of the menu that opens."""
-    icon = wait_for("one tray icon", lambda: tray_icons() if len(tray_icons()) == 1 else None)
+
+    def one_icon():
+        icons = tray_icons(classes)
+        return icons if len(icons) == 1 else None
+
+    icon = wait_for("one tray icon", one_icon)
     x, y, w, h, _ = geometry(icon[0])
     # Qt may keep an unmapped window for a menu; what is new is a mapped one.
     known = {wid for _, wid, _, _ in window_tree() if is_viewable(wid)}
@@ -101,7 +115,7 @@ def choose_tray_item(index):
 
     def menu():
         for _, wid, _, klass in window_tree():
-            if wid not in known and klass.startswith('"zovan"') and is_viewable(wid):
+            if wid not in known and klass.startswith(classes.program) and is_viewable(wid):
                 return wid
         return None
 
@@ -113,19 +127,21 @@ def choose_tray_item(index):
     run("xdotool", "click", "1")
 
 
-def hide_and_choose(bin_dir, index):
-    window = wait_for("the ZOVAN window", main_window)
+def hide_and_choose(bin_dir, index, classes=QT_CLASSES):
+    window = wait_for("the ZOVAN window", lambda: main_window(classes))
     close_window(bin_dir, window)
     wait_for("the window to be withdrawn", lambda: not is_viewable(window))
-    choose_tray_item(index)
+    choose_tray_item(index, classes)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin-dir", required=True, help="where send_close_request is")
+    parser.add_argument("--wine", action="store_true", help="the program is zovan.exe under Wine")
     parser.add_argument("item", choices=["quit", "restore"])
     args = parser.parse_args()
-    hide_and_choose(args.bin_dir, QUIT_ITEM if args.item == "quit" else RESTORE_ITEM)
+    hide_and_choose(args.bin_dir, QUIT_ITEM if args.item == "quit" else RESTORE_ITEM,
+                    WINE_CLASSES if args.wine else QT_CLASSES)
     return 0
 
 

@@ -41,3 +41,8 @@ zovan_windows_test(input_win32_tests
 zovan_windows_test(shell_win32_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_win32_test.cpp ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
   LIBS zovan_shell zovan_platform)
+
+# The end-to-end suite's input recorder for zovan.exe, printing what tests/support/input_recorder
+# prints on X.
+add_executable(input_recorder ${CMAKE_CURRENT_LIST_DIR}/input_recorder_win32.cpp)
+zovan_warnings(input_recorder)

@@ -28,14 +28,20 @@ zovan_wine_test(wine_input input_win32_tests single)
 zovan_wine_test(wine_input_left_of_primary input_win32_tests left-of-primary)
 zovan_wine_test(wine_shell shell_win32_tests single)
 
-# The whole program's end-to-end suite, unchanged, against zovan.exe under Wine on two monitors
-# side by side. The cases are named here (the key and tray cases drive Linux-only helpers), so a
-# case added to the suite runs under Wine once it is added to this list.
-add_test(NAME wine_e2e_program
-  COMMAND ${PROJECT_SOURCE_DIR}/tests/support/wine-e2e ${ZOVAN_NODE}
-          ${PROJECT_SOURCE_DIR}/tests/e2e/program.test.js
-          "--test-name-pattern=^(the program serves|every connection counts|frames stream|an unusable monitor|a taken port|discovery answers)"
-  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/e2e)
-set_tests_properties(wine_e2e_program PROPERTIES
-  FIXTURES_REQUIRED windows_cross_build RESOURCE_LOCK "wine_prefix;port5000;port5555"
-  TIMEOUT 900)
+# The whole program's end-to-end suite, unchanged, against zovan.exe under Wine: all of it on two
+# monitors side by side, and its monitor cases once more with the second monitor left of the
+# primary, at x = -1920. The tray case closes the window with the Linux build's X helper.
+function(zovan_wine_e2e name layout)
+  add_test(NAME ${name}
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/support/wine-e2e --layout ${layout} ${ZOVAN_NODE}
+            ${PROJECT_SOURCE_DIR}/tests/e2e/program.test.js ${ARGN}
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/e2e)
+  set_tests_properties(${name} PROPERTIES
+    FIXTURES_REQUIRED windows_cross_build RESOURCE_LOCK "wine_prefix;port5000;port5555"
+    ENVIRONMENT "ZOVAN_HELPER_DIR=$<TARGET_FILE_DIR:send_close_request>"
+    TIMEOUT 900)
+endfunction()
+
+zovan_wine_e2e(wine_e2e_program side-by-side)
+zovan_wine_e2e(wine_e2e_program_left_of_primary left-of-primary
+  "--test-name-pattern=^(every connection counts|frames stream)")

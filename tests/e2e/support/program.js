@@ -1,7 +1,11 @@
 'use strict';
 // Runs the real program for end-to-end tests: on the DISPLAY the test runner was given, in a
 // scratch working directory, with its standard output collected line by line.
-const { spawn, execFileSync } = require('node:child_process');
+//
+// The same suite runs against zovan.exe under Wine (tests/support/wine-e2e sets
+// ZOVAN_E2E_PLATFORM=wine); the helpers below then pick the Windows side's counterparts, so the
+// tests themselves read and check the same on both.
+const { spawn, execFile, execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const net = require('node:net');
 const os = require('node:os');
@@ -10,6 +14,12 @@ const { io } = require('socket.io-client');
 
 const programPath = process.env.ZOVAN_PROGRAM ||
   path.resolve(__dirname, '../../../build/bin/zovan');
+const underWine = process.env.ZOVAN_E2E_PLATFORM === 'wine';
+// The X helpers of the Linux build (input recorder, window closer), beside the Linux program.
+const helperDir = process.env.ZOVAN_HELPER_DIR || path.dirname(programPath);
+// Where each of the program's monitors is on the X screen, in the program's order.
+const monitorAreas = (process.env.ZOVAN_MONITOR_AREAS || '1920x1080+0+0;1920x1080+1920+0')
+  .split(';');
 
 function sleep(ms) {
   return new Promise((resolve) => setTimeout(resolve, ms));
@@ -103,6 +113,60 @@ class Program {
   }
 }
 
+function collectLines(stream, lines) {
+  let pending = '';
+  stream.setEncoding('utf8');
+  stream.on('data', (chunk) => {
+    pending += chunk;
+    const parts = pending.split('\n');
+    pending = parts.pop();
+    lines.push(...parts);
+  });
+}
+
+// A window over an area of the desktop ("WxH+X+Y") that records the input it receives, one line
+// per event (tests/support/input_recorder.cpp lists them); the keyboard's events wherever they go.
+// Under Wine, input injected by zovan.exe reaches Windows programs only, so the recorder is the
+// Windows one (tests/win32/input_recorder_win32.cpp), printing the same lines.
+class InputRecorder {
+  constructor(child) {
+    this.child = child;
+    this.lines = [];
+    this.exit = null;
+    this.exited = new Promise((resolve) => {
+      child.once('exit', (code, signal) => { this.exit = { code, signal }; resolve(this.exit); });
+    });
+    collectLines(child.stdout, this.lines);
+  }
+
+  static async start(area) {
+    const [command, args] = underWine
+      ? [programPath, [path.resolve(__dirname, '../../../build-win/bin/input_recorder.exe'), area]]
+      : [path.join(helperDir, 'input_recorder'), [area]];
+    const recorder = new InputRecorder(spawn(command, args, { stdio: ['ignore', 'pipe', 'inherit'] }));
+    await waitFor(() => recorder.exit !== null || recorder.lines.includes('ready'),
+      'the recorder window', 20000);
+    if (recorder.exit !== null) throw new Error(`the recorder ended: ${JSON.stringify(recorder.exit)}`);
+    return recorder;
+  }
+
+  async stop() {
+    if (this.exit === null) {
+      this.child.kill('SIGKILL');
+      await this.exited;
+    }
+  }
+}
+
+// Hides the program's window with the window manager's close button, then chooses a tray menu
+// item ('quit' or 'restore') as a user would (tests/shell/tray_driver.py).
+function chooseTrayItem(item) {
+  const driver = path.resolve(__dirname, '../../shell/tray_driver.py');
+  const args = [driver, '--bin-dir', helperDir, ...(underWine ? ['--wine'] : []), item];
+  return new Promise((resolve, reject) => execFile('/usr/bin/python3', args,
+    (error, stdout, stderr) => (error ? reject(new Error(stderr || error.message)) : resolve())));
+}
+
 // A connected Socket.IO client of the program; every received event is queued by name.
 async function connectClient(options = {}) {
   const socket = io('http://127.0.0.1:5000', {
@@ -162,6 +226,6 @@ function colourWindow(colour, geometry) {
 }
 
 module.exports = {
-  Program, connectClient, nextEvent, jpegInfo, meanColour, colourWindow, sleep, waitFor,
-  portAccepts,
+  Program, InputRecorder, chooseTrayItem, connectClient, nextEvent, jpegInfo, meanColour,
+  colourWindow, monitorAreas, sleep, waitFor, portAccepts,
 };
