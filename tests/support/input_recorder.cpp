@@ -9,16 +9,20 @@
 //   button_release <n> <x> <y>
 //   motion <x> <y>
 //
-// Usage: input_recorder [WIDTHxHEIGHT+X+Y]   (default: the whole screen)
+// Usage: input_recorder [--times] [WIDTHxHEIGHT+X+Y]   (default: the whole screen)
+// With --times every event line ends with " @<ns>": CLOCK_MONOTONIC in nanoseconds, read as soon
+// as Xlib hands the event over, so a latency measured to it leaves out the pipe and the reader.
 // Runs until killed.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <time.h>
 #include <xkbcommon/xkbcommon.h>
 
 namespace {
@@ -30,14 +34,20 @@ struct Area {
   unsigned int height = 0;
 };
 
-void print_key(XKeyEvent& event) {
+std::string monotonic_suffix() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return " @" + std::to_string(static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
+}
+
+void print_key(XKeyEvent& event, const std::string& at) {
   char ignored[64];
   KeySym keysym = NoSymbol;
   XLookupString(&event, ignored, sizeof ignored, &keysym, nullptr);
   const char* name = XKeysymToString(keysym);
   std::string shown = name != nullptr ? name : "0x" + std::to_string(keysym);
   if (event.type == KeyRelease) {
-    std::printf("key_release %s\n", shown.c_str());
+    std::printf("key_release %s%s\n", shown.c_str(), at.c_str());
     return;
   }
   char text[16] = {};
@@ -50,7 +60,7 @@ void print_key(XKeyEvent& event) {
     hex += digits;
   }
   if (hex.empty() || static_cast<unsigned char>(text[0]) < 0x20) hex = "-";
-  std::printf("key_press %s %s\n", shown.c_str(), hex.c_str());
+  std::printf("key_press %s %s%s\n", shown.c_str(), hex.c_str(), at.c_str());
 }
 
 bool grab_keyboard(Display* display, Window window) {
@@ -93,10 +103,15 @@ int main(int argc, char** argv) {
   }
   Area area{0, 0, static_cast<unsigned int>(DisplayWidth(display, DefaultScreen(display))),
             static_cast<unsigned int>(DisplayHeight(display, DefaultScreen(display)))};
-  if (argc > 1) {
-    const int flags = XParseGeometry(argv[1], &area.x, &area.y, &area.width, &area.height);
+  bool times = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--times") == 0) {
+      times = true;
+      continue;
+    }
+    const int flags = XParseGeometry(argv[i], &area.x, &area.y, &area.width, &area.height);
     if ((flags & (WidthValue | HeightValue)) != (WidthValue | HeightValue)) {
-      std::fprintf(stderr, "usage: input_recorder [WIDTHxHEIGHT+X+Y]\n");
+      std::fprintf(stderr, "usage: input_recorder [--times] [WIDTHxHEIGHT+X+Y]\n");
       return 2;
     }
   }
@@ -114,18 +129,20 @@ int main(int argc, char** argv) {
   for (;;) {
     XEvent event;
     XNextEvent(display, &event);
+    const std::string at = times ? monotonic_suffix() : std::string();
     switch (event.type) {
       case KeyPress:
       case KeyRelease:
-        print_key(event.xkey);
+        print_key(event.xkey, at);
         break;
       case ButtonPress:
       case ButtonRelease:
-        std::printf("%s %u %d %d\n", event.type == ButtonPress ? "button_press" : "button_release",
-                    event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root);
+        std::printf("%s %u %d %d%s\n",
+                    event.type == ButtonPress ? "button_press" : "button_release",
+                    event.xbutton.button, event.xbutton.x_root, event.xbutton.y_root, at.c_str());
         break;
       case MotionNotify:
-        std::printf("motion %d %d\n", event.xmotion.x_root, event.xmotion.y_root);
+        std::printf("motion %d %d%s\n", event.xmotion.x_root, event.xmotion.y_root, at.c_str());
         break;
       case MappingNotify:
         // Characters typed through a borrowed keycode need the new mapping before their event.
