@@ -29,6 +29,9 @@ struct CapturedImage {
   int width = 0;
   int height = 0;
   std::span<const std::uint8_t> pixels;
+  // True only when the grabber knows these are the pixels of its previous grab, of the same
+  // region, unchanged since: whatever was made of that grab still holds.
+  bool unchanged = false;
 };
 
 // One grabber: used only by the thread that opened it; closing is destruction.

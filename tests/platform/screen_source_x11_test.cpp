@@ -106,6 +106,35 @@ TEST_P(X11ScreenSourceTest, GrabsEachMonitorWithItsWindowsInPlace) {
   EXPECT_EQ(hex(rgb_at(image, 300, 500)), hex(on_first));
 }
 
+TEST_P(X11ScreenSourceTest, SaysAGrabIsUnchangedOnlyWhileNothingWasDrawnOnItsRegion) {
+  const Window first = desk_.show_window(100, 200, 50, 40, on_first);
+  const auto monitors = source_->monitors();
+  ASSERT_EQ(monitors.size(), 3u);
+  EXPECT_FALSE(source_->grab(monitors[1]).unchanged);
+  EXPECT_TRUE(source_->grab(monitors[1]).unchanged);
+
+  desk_.show_window(1920 + 300, 500, 60, 30, on_second);  // on the other monitor
+  auto image = source_->grab(monitors[1]);
+  EXPECT_TRUE(image.unchanged);
+  EXPECT_EQ(hex(rgb_at(image, 100, 200)), hex(on_first));
+
+  desk_.recolour(first, on_second);
+  image = source_->grab(monitors[1]);
+  EXPECT_FALSE(image.unchanged);
+  EXPECT_EQ(hex(rgb_at(image, 100, 200)), hex(on_second));
+
+  // Another region is read afresh, and so is the first one after it.
+  EXPECT_FALSE(source_->grab(monitors[2]).unchanged);
+  EXPECT_TRUE(source_->grab(monitors[2]).unchanged);
+  EXPECT_FALSE(source_->grab(monitors[1]).unchanged);
+
+  // A still screen is still read afresh now and then.
+  int fresh = 0;
+  for (int i = 0; i < 45; ++i) fresh += source_->grab(monitors[1]).unchanged ? 0 : 1;
+  EXPECT_GE(fresh, 2);
+  EXPECT_LE(fresh, 5);
+}
+
 struct ClipCase {
   CaptureRegion region;
   const char* where;

@@ -22,6 +22,10 @@ struct FakeDesktop {
   platform::MonitorList monitors;
   bool refuse_open = false;
   std::string grab_failure;  // when set, grabs throw it
+  // When set, grabs say their pixels are those of the previous grab and hand out none, so
+  // encoding them would fail the turn.
+  bool report_unchanged = false;
+  int shade = 0;  // added to every pixel
   int opened = 0;
   int closed = 0;
   int listed = 0;
@@ -43,7 +47,11 @@ class FakeSource : public platform::ScreenSource {
       throw std::runtime_error(desktop_.grab_failure);
     }
     desktop_.grabbed.push_back(region);
-    pixels_.assign(std::size_t(region.width) * region.height * 4, std::uint8_t(region.left));
+    if (desktop_.report_unchanged) {
+      return {region.width, region.height, {}, true};
+    }
+    pixels_.assign(std::size_t(region.width) * region.height * 4,
+                   std::uint8_t(region.left + desktop_.shade));
     return {region.width, region.height, pixels_};
   }
 
@@ -146,6 +154,22 @@ TEST_F(Streamer, SendsHalfSizeFramesOfMonitorOneUntilTheServerStops) {
   EXPECT_EQ(desktop.opened, 1);
   EXPECT_EQ(desktop.closed, 1);
   EXPECT_EQ(desktop.listed, 3);
+}
+
+TEST_F(Streamer, SendsItsLastFrameAgainWhileTheGrabberSeesNoChange) {
+  run([&](std::size_t turn) {
+    desktop.report_unchanged = turn != 2;
+    desktop.shade = turn >= 2 ? 200 : 0;
+    stop_after(5, turn);
+  });
+
+  ASSERT_EQ(sink.emitted.size(), 5u);
+  EXPECT_EQ(sleeps, std::vector<std::chrono::milliseconds>(5, 50ms));  // no turn failed
+  const auto text = [&](std::size_t i) { return sink.emitted[i].data.at("image").as_string(); };
+  EXPECT_EQ(text(1), text(0));
+  EXPECT_EQ(text(2), text(0));
+  EXPECT_NE(text(3), text(0));  // the grab of turn 3 had new pixels
+  EXPECT_EQ(text(4), text(3));
 }
 
 TEST_F(Streamer, ShowsAnotherMonitorFromTheVeryNextFrame) {

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include "platform/x11/damage_watch.h"
 #include "platform/x11/shm_image.h"
 #include "platform/x11/x11_connection_loss.h"
 #include "platform/x11/x11_error_trap.h"
@@ -65,6 +66,7 @@ class X11ScreenSource final : public ScreenSource {
 
   ~X11ScreenSource() override {
     const auto lock = lock_x11_extensions();
+    damage_.reset();
     shm_.reset();
     plain_.reset();
     display_.reset();
@@ -100,20 +102,48 @@ class X11ScreenSource final : public ScreenSource {
       throw std::runtime_error("cannot capture the region " + describe(region) +
                                ": it lies outside the screen " + describe(whole));
     }
-    const XImage& image = read(*part);
+    // Looked at before the pixels are read, so whatever is drawn meanwhile counts next time.
+    if (!damage_) damage_.emplace(display_.get());  // grabbers that only count monitors need none
+    const bool changed = damage_->changed_since_last_look(*part);
+    if (!changed && last_ && last_->region == region && last_->part == *part &&
+        last_->reuses < max_reuses) {
+      ++last_->reuses;
+      CapturedImage same = last_->image;
+      same.unchanged = true;
+      return same;
+    }
+    last_.reset();  // until this read succeeds, nothing is known to hold
+    const CapturedImage image = read_as_bgra(region, *part);
+    last_ = LastGrab{region, *part, image, 0};
+    return image;
+  }
+
+ private:
+  // A grab handed out again because nothing was drawn on its region since.
+  struct LastGrab {
+    CaptureRegion region;
+    CaptureRegion part;
+    CapturedImage image;
+    int reuses = 0;
+  };
+  // Damage covers what X clients draw; a fresh read now and then also catches pixels changed
+  // behind the server's back (a driver scanning out a client's buffer directly).
+  static constexpr int max_reuses = 19;
+
+  CapturedImage read_as_bgra(const CaptureRegion& region, const CaptureRegion& part) {
+    const XImage& image = read(part);
     const auto bytes = static_cast<std::size_t>(region.width) * region.height * 4;
-    if (*part == region && is_bgra_layout(image) && image.bytes_per_line == region.width * 4) {
+    if (part == region && is_bgra_layout(image) && image.bytes_per_line == region.width * 4) {
       // The server's own rows already have the promised layout: hand them out without a copy.
       return {
           region.width, region.height, {reinterpret_cast<const std::uint8_t*>(image.data), bytes}};
     }
     // Whatever lies outside the screen reads as black.
     converted_.assign(bytes, 0);
-    copy_as_bgra(image, converted_, region.width, part->left - region.left, part->top - region.top);
+    copy_as_bgra(image, converted_, region.width, part.left - region.left, part.top - region.top);
     return {region.width, region.height, converted_};
   }
 
- private:
   // The root window as it is now; a resize since the last call shows at once.
   CaptureRegion screen() {
     Window root = 0;
@@ -170,6 +200,8 @@ class X11ScreenSource final : public ScreenSource {
   std::optional<ShmImage> shm_;  // kept while captures keep their size
   ImageHandle plain_;            // the last XGetImage answer
   std::vector<std::uint8_t> converted_;
+  std::optional<DamageWatch> damage_;
+  std::optional<LastGrab> last_;
 };
 
 std::string display_name_for_humans() {
