@@ -5,6 +5,8 @@
 // 10 and 50 clients, then RSS over a minute with one reader and one stalled client.
 //
 //   node bench/load/compare.js [--fanout build/bin/frame_fanout_server] [--seconds 20]
+//                              [--clients 1,10,50] [--stall-seconds 60 (0: no stall run)]
+//                              [--servers zovan,reference]
 const path = require('node:path');
 const { processFigures, sleep, startPortServer, frameCounter, serverConnections } = require('./lib');
 
@@ -16,6 +18,8 @@ const option = (name, fallback) => {
 const fanout = option('--fanout', path.resolve(__dirname, '../../build/bin/frame_fanout_server'));
 const measureSeconds = Number(option('--seconds', '20'));
 const stallSeconds = Number(option('--stall-seconds', '60'));
+const clientCounts = option('--clients', '1,10,50').split(',').map(Number);
+const serverKinds = option('--servers', 'zovan,reference').split(',');
 
 const servers = {
   zovan: () => startPortServer(fanout, ['0']),
@@ -79,8 +83,9 @@ async function stalled(kind) {
 }
 
 (async () => {
-  for (const kind of ['zovan', 'reference']) {
-    for (const count of [1, 10, 50]) console.log(JSON.stringify(await fanOut(kind, count)));
-    console.log(JSON.stringify(await stalled(kind)));
+  for (const kind of serverKinds) {
+    if (!servers[kind]) throw new Error(`unknown server ${kind}`);
+    for (const count of clientCounts) console.log(JSON.stringify(await fanOut(kind, count)));
+    if (stallSeconds > 0) console.log(JSON.stringify(await stalled(kind)));
   }
 })().catch((error) => { console.error(error); process.exit(1); });

@@ -1,10 +1,15 @@
 'use strict';
-// A child of load.js: holds some of the receiving clients in a process of its own, so parsing
-// 200 clients' frames does not delay the senders' acks. Protocol over IPC:
+// A child of load.js: holds some of the clients in a process of its own, so parsing 200 clients'
+// frames does not delay the senders' acks, and senders can be spread over several processes.
+// Protocol over IPC:
 //   parent -> {connect: {count, offset}}   child -> {connected}
 //   parent -> {mark}                       child -> {marked}       (frame counts restart)
-//   parent -> {report}                     child -> {report: [{frames, dropped, transports, upgraded}]}
+//   parent -> {send: {durationMs, eventName, perSecond}}
+//                                          child -> {sent: {sent, unanswered, eventLoopDelayMs}}
+//   parent -> {report}                     child -> {report: [{frames, dropped, transports,
+//                                                              upgraded, frameChars, latencies}]}
 const { transportMix, countingClient } = require('./program_desktop');
+const { sendMoves } = require('./senders');
 
 let clients = [];
 let marks = [];
@@ -22,6 +27,9 @@ process.on('message', async (message) => {
   } else if (message.mark) {
     marks = clients.map((c) => c.frames);
     process.send({ marked: true });
+  } else if (message.send) {
+    const { latencies, ...rest } = await sendMoves(clients, message.send);
+    process.send({ sent: rest });
   } else if (message.report) {
     process.send({
       report: clients.map((c, i) => ({
@@ -30,6 +38,7 @@ process.on('message', async (message) => {
         transports: c.transports.join('+'),
         upgraded: c.socket.io.engine.transport.name === 'websocket' && c.transports.length === 2,
         frameChars: c.frameChars,
+        latencies: c.latencies || [],
       })),
     });
     for (const c of clients) c.socket.close();

@@ -283,5 +283,25 @@ TEST(SocketIoEvent, EncodesAnEventTheClientReadsBack) {
   EXPECT_EQ(event->args, parse(R"([{"a":[1.5,null]}])").as_array());
 }
 
+TEST(SocketIoEvent, TheEmitFormIsTheEventAfterItsPrefixWhateverTheTextsLength) {
+  // Estimated sizes are exact for plain text and too small for escapes, which must grow it.
+  const std::string frame(66'000, 'A');
+  const std::string escapes(5'000, '"');
+  const std::string control(3'000, '\x01');
+  for (const auto& data : {boost::json::object{{"image", frame}},
+                           boost::json::object{{"text", escapes}, {"more", control}},
+                           boost::json::object{{"x", 1.5}, {"list", boost::json::array{1, "two"}}},
+                           boost::json::object{}}) {
+    const std::string expected = "4" + encode_event("screen_frame", boost::json::value(data));
+    EXPECT_EQ(encode_event("4", "screen_frame", data), expected);
+    EXPECT_EQ(expected, R"(42["screen_frame",)" + boost::json::serialize(data) + "]");
+  }
+  // Non-finite numbers from a peer's echoed data become null here too.
+  const auto echoed = decode_packet(R"(2["e",{"a":1e999}])");
+  ASSERT_TRUE(echoed);
+  EXPECT_EQ(encode_event("4", "echo", echoed->data.as_array()[1].as_object()),
+            R"(42["echo",{"a":null}])");
+}
+
 }  // namespace
 }  // namespace zovan::net::socket_io

@@ -14,7 +14,7 @@ namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
 WebSocketTransport::WebSocketTransport(beast::tcp_stream stream, std::size_t max_message_bytes)
-    : socket_(std::move(stream)) {
+    : socket_(stream.release_socket()) {
   // Liveness is the Engine.IO heartbeat's job; the stream only bounds its own handshakes.
   websocket::stream_base::timeout timeouts{};
   timeouts.handshake_timeout = std::chrono::seconds(30);
@@ -23,7 +23,6 @@ WebSocketTransport::WebSocketTransport(beast::tcp_stream stream, std::size_t max
   socket_.set_option(timeouts);
   // A bigger message fails the read and Beast closes with 1009, as the protocol expects.
   socket_.read_message_max(max_message_bytes);
-  socket_.auto_fragment(false);
 }
 
 void WebSocketTransport::accept(http::Request request, std::function<void()> accepted) {
@@ -93,9 +92,9 @@ void WebSocketTransport::on_read(beast::error_code error, std::size_t) {
 
 void WebSocketTransport::do_write() {
   writing_ = true;
-  socket_.text(true);
-  socket_.async_write(asio::buffer(*queue_.front()),
-                      beast::bind_front_handler(&WebSocketTransport::on_write, shared_from_this()));
+  // Past the stream: it would hand the kernel 64 KB per system call (see FrameSocket).
+  socket_.next_layer().write_text(
+      queue_.front(), beast::bind_front_handler(&WebSocketTransport::on_write, shared_from_this()));
 }
 
 void WebSocketTransport::on_write(beast::error_code error, std::size_t) {
@@ -112,7 +111,7 @@ void WebSocketTransport::finish() {
   finished_ = true;
   queue_.clear();
   beast::error_code ignored;
-  beast::get_lowest_layer(socket_).socket().close(ignored);
+  beast::get_lowest_layer(socket_).close(ignored);
   if (session_) {
     session_->on_websocket_closed(this);
     session_.reset();  // breaks the cycle with the session

@@ -10,6 +10,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
 
+#include "net/engine_io/frame_socket.h"
 #include "net/engine_io/outbox.h"
 #include "net/http/request_handler.h"
 
@@ -40,7 +41,7 @@ class WebSocketTransport : public std::enable_shared_from_this<WebSocketTranspor
   void on_write(boost::beast::error_code error, std::size_t bytes);
   void finish();
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
+  boost::beast::websocket::stream<FrameSocket> socket_;
   boost::beast::flat_buffer buffer_;
   http::Request upgrade_request_;
   std::shared_ptr<Session> session_;

@@ -29,9 +29,9 @@ void Audience::emit(std::string_view event, const boost::json::object& data, Del
     recipients = members_;
   }
   // An Engine.IO message is its type digit before the Socket.IO text.
-  std::string text = encode_event(event, data);
-  text.insert(text.begin(), static_cast<char>(engine_io::PacketType::message));
-  const auto shared = std::make_shared<const std::string>(std::move(text));
+  const char message_type = static_cast<char>(engine_io::PacketType::message);
+  const auto shared = std::make_shared<const std::string>(
+      encode_event(std::string_view(&message_type, 1), event, data));
   for (auto& session : recipients) {
     const auto& strand = session->strand();
     if (delivery == Delivery::newest_wins) {

@@ -9,6 +9,7 @@
 
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
+#include <boost/json/serializer.hpp>
 
 namespace zovan::net::socket_io {
 namespace {
@@ -63,14 +64,19 @@ bool fill_placeholders(boost::json::value& value, const std::vector<std::string>
   return true;
 }
 
+bool all_numbers_finite(const boost::json::value& value);
+
+bool all_numbers_finite(const boost::json::object& object) {
+  return std::all_of(object.begin(), object.end(),
+                     [](const auto& member) { return all_numbers_finite(member.value()); });
+}
+
 bool all_numbers_finite(const boost::json::value& value) {
   if (const auto* number = value.if_double()) return std::isfinite(*number);
-  if (const auto* object = value.if_object()) {
-    return std::all_of(object->begin(), object->end(),
-                       [](const auto& member) { return all_numbers_finite(member.value()); });
-  }
+  if (const auto* object = value.if_object()) return all_numbers_finite(*object);
   if (const auto* array = value.if_array()) {
-    return std::all_of(array->begin(), array->end(), all_numbers_finite);
+    return std::all_of(array->begin(), array->end(),
+                       [](const auto& element) { return all_numbers_finite(element); });
   }
   return true;
 }
@@ -85,13 +91,75 @@ void non_finite_to_null(boost::json::value& value) {
   }
 }
 
-// JSON text of `value`. Peers may send numbers too large for a double ("1e999"), which Boost.JSON
-// would write back as Infinity, no JSON at all; they go out as null, as JavaScript writes them.
-std::string to_json(const boost::json::value& value) {
-  if (all_numbers_finite(value)) return boost::json::serialize(value);
-  boost::json::value copy = value;
+// A size near that of the JSON text, so it is written in one allocation: strings as they are,
+// a guess for the rest (escapes make it longer; the writer grows the buffer then).
+std::size_t json_size_hint(const boost::json::value& value);
+
+std::size_t json_size_hint(const boost::json::object& object) {
+  std::size_t size = 2;
+  for (const auto& member : object)
+    size += member.key().size() + 4 + json_size_hint(member.value());
+  return size;
+}
+
+std::size_t json_size_hint(const boost::json::value& value) {
+  if (const auto* text = value.if_string()) return text->size() + 2;
+  if (const auto* object = value.if_object()) return json_size_hint(*object);
+  if (const auto* array = value.if_array()) {
+    std::size_t size = 2;
+    for (const auto& element : *array) size += json_size_hint(element) + 1;
+    return size;
+  }
+  return 24;
+}
+
+// Appends what `writer` writes to `out`, straight into its buffer.
+void append_all(std::string& out, boost::json::serializer& writer) {
+  while (!writer.done()) {
+    std::size_t used = out.size();
+    if (out.capacity() - used < 64) out.reserve(2 * out.capacity() + 64);
+    out.resize(out.capacity());
+    used += writer.read(out.data() + used, out.size() - used).size();
+    out.resize(used);
+  }
+}
+
+// Appends the JSON text of `data`, a value or an object. Peers may send numbers too large for a
+// double ("1e999"), which Boost.JSON would write back as Infinity, no JSON at all; they go out as
+// null, as JavaScript writes them.
+template <typename Json>
+void append_json(std::string& out, const Json& data) {
+  boost::json::serializer writer;
+  if (all_numbers_finite(data)) {
+    writer.reset(&data);
+    return append_all(out, writer);
+  }
+  boost::json::value copy = data;
   non_finite_to_null(copy);
-  return boost::json::serialize(copy);
+  writer.reset(&copy);
+  append_all(out, writer);
+}
+
+std::string to_json(const boost::json::value& value) {
+  std::string out;
+  out.reserve(json_size_hint(value));
+  append_json(out, value);
+  return out;
+}
+
+template <typename Json>
+std::string event_text(std::string_view prefix, std::string_view name, const Json& data) {
+  std::string out;
+  out.reserve(prefix.size() + name.size() + json_size_hint(data) + 8);
+  out += prefix;
+  out += "2[";
+  boost::json::serializer writer;
+  writer.reset(boost::json::string_view(name.data(), name.size()));
+  append_all(out, writer);
+  out += ',';
+  append_json(out, data);
+  out += ']';
+  return out;
 }
 
 // Whether the data (or its absence) has the shape the packet type allows.
@@ -203,12 +271,12 @@ std::optional<Event> as_event(const Packet& packet) {
 }
 
 std::string encode_event(std::string_view name, const boost::json::value& data) {
-  std::string out = "2[";
-  out += boost::json::serialize(boost::json::value(boost::json::string(name)));
-  out += ',';
-  out += to_json(data);
-  out += ']';
-  return out;
+  return event_text({}, name, data);
+}
+
+std::string encode_event(std::string_view prefix, std::string_view name,
+                         const boost::json::object& data) {
+  return event_text(prefix, name, data);
 }
 
 }  // namespace zovan::net::socket_io

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <boost/json/array.hpp>
+#include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
 // Socket.IO revision 5 packets, as pure functions: no sockets, every index checked, numbers
@@ -68,5 +69,9 @@ std::optional<Event> as_event(const Packet& packet);
 
 // The text of an EVENT packet in the default namespace: 2["name",data].
 std::string encode_event(std::string_view name, const boost::json::value& data);
+// The same after `prefix` (the Engine.IO type of the message carrying it), written in one
+// buffer without copying `data`, which may hold a whole screen frame.
+std::string encode_event(std::string_view prefix, std::string_view name,
+                         const boost::json::object& data);
 
 }  // namespace zovan::net::socket_io
