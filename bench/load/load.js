@@ -77,6 +77,8 @@ async function sendFromAll(senders, senderChildren) {
   return {
     sent: results.reduce((sum, r) => sum + r.sent, 0),
     unanswered: results.reduce((sum, r) => sum + r.unanswered, 0),
+    unansweredAfter2s: results.reduce((sum, r) => sum + r.unansweredAfter2s, 0),
+    drainMs: Math.max(...results.map((r) => r.drainMs)),
     eventLoopDelayMs: results.filter((r) => r.sent > 0).map((r) => r.eventLoopDelayMs),
   };
 }
@@ -104,6 +106,7 @@ const summary = (sorted) => ({
     const pid = program.child.pid;
     await Promise.all(children.map((child) => ask(child, { mark: true }, 'marked')));
     const framesBefore = senders.map((c) => c.frames);
+    const marked = Date.now();
     const before = processFigures(pid);
     const rss = [before.rssKb];
     const sampler = setInterval(() => rss.push(processFigures(pid).rssKb), 5000);
@@ -112,7 +115,8 @@ const summary = (sorted) => ({
     const after = processFigures(pid);
     const clients = senders.map((c, i) => senderSummary(c, framesBefore[i]));
     for (const child of children) clients.push(...(await ask(child, { report: true }, 'report')));
-    const rates = clients.map((c) => c.frames / (seconds + 2));
+    const counted = (Date.now() - marked) / 1000;  // the sending, the wait for its acks, the reports
+    const rates = clients.map((c) => c.frames / counted);
     const ownLatencies = (filter) => clients.filter(filter).flatMap((c) => c.latencies)
       .sort((a, b) => a - b);
     const sorted = ownLatencies(() => true);
@@ -128,6 +132,8 @@ const summary = (sorted) => ({
       eventsSent: moves.sent,
       eventsPerSecondPerSender: +(moves.sent / senderCount / seconds).toFixed(1),
       acksMissing: moves.unanswered,
+      acksStillOnTheirWay2sAfterTheLastEmit: moves.unansweredAfter2s,
+      lastAckAfterTheLastEmitMs: moves.drainMs,
       ackRoundTripMs: summary(sorted),
       ackRoundTripMsByTransport: Object.fromEntries(transportMix.map((t) => [t.join('+'),
         summary(ownLatencies((c) => c.transports === t.join('+') && c.latencies.length > 0))])),
