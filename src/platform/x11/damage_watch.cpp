@@ -58,8 +58,7 @@ bool DamageWatch::changed_since_last_look(const CaptureRegion& area) {
   while (XCheckTypedEvent(display_, event_base_ + XDamageNotify, &notice)) {
   }
   // A failed fetch (no list at all: an empty one is still an allocation) proves nothing.
-  bool changed = first_look_ || rectangles == nullptr;
-  first_look_ = false;
+  bool changed = rectangles == nullptr;
   if (error) {
     stop_watching();
     changed = true;

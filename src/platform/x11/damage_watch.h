@@ -19,8 +19,8 @@ class DamageWatch {
   DamageWatch(const DamageWatch&) = delete;
   DamageWatch& operator=(const DamageWatch&) = delete;
 
-  // Whether anything inside `area` may have been drawn since the previous call (always true on
-  // the first). Forgets all damage seen so far, wherever it was.
+  // Whether anything inside `area` may have been drawn since the previous call, or since the
+  // watch was made. Forgets all damage seen so far, wherever it was.
   bool changed_since_last_look(const CaptureRegion& area);
 
  private:
@@ -30,7 +30,6 @@ class DamageWatch {
   int event_base_ = 0;
   Damage damage_ = 0;
   XserverRegion parts_ = 0;
-  bool first_look_ = true;
 };
 
 }  // namespace zovan::platform::x11
