@@ -7,7 +7,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const {
   Program, WebSocket, sleep, eio, frameWatcher, request, errorBody, pollingSession,
-  joinedWebSocket, closedWithin, rawConnection, rawWebSocket, clientFrame,
+  joinedWebSocket, closedWithin, rawConnection, rawWebSocket, clientFrame, waitFor,
 } = require('./support');
 
 const maxPayload = 1_000_000;
@@ -89,6 +89,19 @@ test('bad input', async (t) => {
     const over = await session.post(paddedPacket('42', maxPayload + 1));
     assert.equal(over.status, 413);
     await watcher.framesAfter('a polling body over the limit');
+
+    // The refusal comes before the body is read; a client that goes on sending the body must
+    // still be able to read it, so the server may not reset the connection under it.
+    const late = await rawConnection({ allowHalfOpen: true });
+    const body = paddedPacket('42', maxPayload + 1);
+    late.write(`POST ${eio(`transport=polling&sid=${(await pollingSession()).sid}`)} HTTP/1.1\r\n` +
+               `Host: 127.0.0.1\r\nContent-Length: ${body.length}\r\n\r\n`);
+    await waitFor(() => late.data.includes('\r\n\r\n'), 'the answer to a body over the limit');
+    assert.match(late.data.toString(), /^HTTP\/1\.1 413 /);
+    for (let at = 0; at < body.length; at += 65536) late.write(body.slice(at, at + 65536));
+    late.end();
+    await late.ended;
+    assert.equal(late.error, undefined, 'the rest of the refused body was taken in, not reset');
 
     const ws = await joinedWebSocket();
     ws.send(paddedPacket('42', maxPayload));

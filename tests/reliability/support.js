@@ -60,13 +60,15 @@ function closedWithin(ws, ms) {
   return Promise.race([ws.closed, sleep(ms).then(() => 'open')]);
 }
 
-// A bare TCP connection; `ended` resolves with the milliseconds it lasted, `data` collects.
-function rawConnection() {
-  const socket = net.connect({ host: '127.0.0.1', port });
+// A bare TCP connection; `ended` resolves with the milliseconds it lasted, `data` collects,
+// `error` keeps the socket's error (a reset shows as one). With `allowHalfOpen` it goes on
+// sending after the server has finished.
+function rawConnection({ allowHalfOpen = false } = {}) {
+  const socket = net.connect({ host: '127.0.0.1', port, allowHalfOpen });
   const started = Date.now();
   socket.data = Buffer.alloc(0);
   socket.on('data', (chunk) => { socket.data = Buffer.concat([socket.data, chunk]); });
-  socket.on('error', () => {});
+  socket.on('error', (error) => { socket.error = error; });
   socket.ended = new Promise((resolve) => socket.on('close', () => resolve(Date.now() - started)));
   return new Promise((resolve) => socket.once('connect', () => resolve(socket)));
 }

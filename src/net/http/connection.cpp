@@ -28,6 +28,10 @@ constexpr std::size_t head_limit_bytes = 8 * 1024;
 constexpr std::chrono::seconds head_time_limit{30};
 constexpr std::chrono::seconds body_time_limit{30};
 constexpr std::chrono::seconds write_time_limit{30};
+// After our last answer the peer may still be sending a body we refused; closing with those
+// bytes unread makes the kernel send a reset, which can destroy the answer before the peer
+// reads it. So input is read and dropped for a while before the socket closes.
+constexpr std::chrono::seconds linger_time_limit{5};
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
@@ -107,10 +111,23 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void shut_down() {
-    beast::error_code ignored;
-    stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-    stream_.close();
+    beast::error_code error;
+    stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, error);
+    if (error) return stream_.close();
+    buffer_.clear();
+    stream_.expires_after(linger_time_limit);
+    drain();
   }
+
+  void drain() {
+    stream_.async_read_some(buffer_.prepare(drain_chunk_bytes),
+                            [self = shared_from_this()](beast::error_code error, std::size_t) {
+                              if (error) return self->stream_.close();  // end of input or time
+                              self->drain();
+                            });
+  }
+
+  static constexpr std::size_t drain_chunk_bytes = 64 * 1024;
 
   beast::tcp_stream stream_;
   RequestHandler& handler_;
