@@ -121,9 +121,11 @@ void HalfSizeLanczos::prepare(int width, int height) {
     }
   }
   split_stride_ = spread_stride(std::size_t(out_width_) + kernels::kOverrun);
-  split_.assign(split_stride_ * 6, 0);
+  // The fast kernel starts at output 0 so that its stores and some of its loads are aligned;
+  // from there it reads a few samples before the first plane.
+  split_.assign(split_stride_ * 6, kernels::kOverrun);
   plane_stride_ = spread_stride(std::size_t(out_width_) + kernels::kOverrun);
-  ring_.assign(plane_stride_ * 3 * std::size_t(vertical_.taps), 0);
+  ring_.assign(plane_stride_ * 3 * std::size_t(vertical_.taps));
   row_pointers_.assign(std::size_t(vertical_.taps), nullptr);
 }
 
@@ -143,7 +145,7 @@ void HalfSizeLanczos::allocate_outputs() {
   yuv_.cb.assign(std::size_t(yuv_.chroma_stride) * chroma_rows, 0);
   yuv_.cr.assign(std::size_t(yuv_.chroma_stride) * chroma_rows, 0);
   pair_stride_ = std::size_t(padded(out_width_ + 1)) + kernels::kOverrun;
-  pair_rows_.assign(pair_stride_ * 6, 0);
+  pair_rows_.assign(pair_stride_ * 6);
 }
 
 void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
@@ -158,8 +160,9 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint
     return;
   }
   kernels::split_even_odd(bgra_row, in_width_, split_.data(), split_stride_);
-  // The fast kernel writes whole vectors past fast_end_; the edge outputs overwrite them after.
-  kernels::halve_row_symmetric(split_.data(), split_stride_, fast_weights_.data(), fast_begin_,
+  // The fast kernel writes whole vectors before fast_begin_ and past fast_end_; the edge outputs
+  // overwrite them after.
+  kernels::halve_row_symmetric(split_.data(), split_stride_, fast_weights_.data(), 0,
                                fast_end_, planes, plane_stride_, next_row,
                                std::size_t(in_width_) * 4);
   any(0, fast_begin_);

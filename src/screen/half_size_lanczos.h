@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "screen/aligned_buffer.h"
 #include "screen/lanczos_weights.h"
 #include "screen/yuv420_image.h"
 
@@ -51,15 +52,15 @@ class HalfSizeLanczos {
   int fast_end_ = 0;
   std::vector<std::int32_t> fast_weights_;
   std::size_t split_stride_ = 0;
-  std::vector<std::int16_t> split_;
+  AlignedBuffer<std::int16_t> split_;
   // Horizontally resampled rows still needed by the vertical pass, one slot per tap.
   std::size_t plane_stride_ = 0;
-  std::vector<std::int16_t> ring_;
+  AlignedBuffer<std::int16_t> ring_;
   std::vector<const std::int16_t*> row_pointers_;
   RgbImage rgb_;
   // Two planar output rows waiting to become luma and chroma.
   std::size_t pair_stride_ = 0;
-  std::vector<std::uint8_t> pair_rows_;
+  AlignedBuffer<std::uint8_t> pair_rows_;
   Yuv420Image yuv_;
 };
 

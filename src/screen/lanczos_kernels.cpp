@@ -54,14 +54,16 @@ WeightPair pair_of(std::int32_t a, std::int32_t b) {
 // Inputs stay below 2^10, so each 16-bit product pair fits its 32-bit lane.
 class PairSums {
  public:
+  // The low sums start from the rounding bias. (On x86 Highway keeps a lane's whole sum in the
+  // first accumulator, so a starting value stays in its lane; the tests run every target.)
   PairSums()
       : lower_high_(hn::Zero(d32_)),
         lower_high1_(lower_high_),
-        lower_low_(lower_high_),
+        lower_low_(hn::Set(d32_, kRoundingBias)),
         lower_low1_(lower_high_),
         upper_high_(lower_high_),
         upper_high1_(lower_high_),
-        upper_low_(lower_high_),
+        upper_low_(lower_low_),
         upper_low1_(lower_high_) {}
 
   void add(V16 a, V16 b, const WeightPair& w) {
@@ -73,13 +75,14 @@ class PairSums {
     upper_low_ = multiply_add(upper, w.low, upper_low_, upper_low1_);
   }
 
-  // The sums rounded and clamped to 0..255 as Pillow's clip8 does, in the lane order of `a`.
-  V16 bytes() const {
-    const V16 v =
-        hn::ReorderDemote2To(d16_, finish(lower_high_, lower_high1_, lower_low_, lower_low1_),
-                             finish(upper_high_, upper_high1_, upper_low_, upper_low1_));
-    return hn::Min(hn::Max(v, hn::Zero(d16_)), hn::Set(d16_, 255));
+  // The rounded sums saturated to 16 bits, in the lane order of `a`.
+  V16 words() const {
+    return hn::ReorderDemote2To(d16_, finish(lower_high_, lower_high1_, lower_low_, lower_low1_),
+                                finish(upper_high_, upper_high1_, upper_low_, upper_low1_));
   }
+
+  // The sums clamped to 0..255 as Pillow's clip8 does.
+  V16 bytes() const { return hn::Min(hn::Max(words(), hn::Zero(d16_)), hn::Set(d16_, 255)); }
 
  private:
   // The multiplies bound both passes; with VNNI the accumulate is one instruction with them.
@@ -100,8 +103,7 @@ class PairSums {
     // Wrapping arithmetic: the true sum fits 32 bits, so the wrapped one equals it.
     const V32 h = hn::RearrangeToOddPlusEven(high, high1);
     const V32 l = hn::RearrangeToOddPlusEven(low, low1);
-    const V32 sum = hn::Add(hn::Add(hn::ShiftLeft<kLowBits>(h), l), hn::Set(d32_, kRoundingBias));
-    return hn::ShiftRight<kWeightFractionBits>(sum);
+    return hn::ShiftRight<kWeightFractionBits>(hn::Add(hn::ShiftLeft<kLowBits>(h), l));
   }
 
   D16 d16_;
@@ -238,7 +240,8 @@ HWY_INLINE hn::Vec<D8> blend_vector(const std::int16_t* const* rows, std::size_t
       sums.add(row(t), hn::Zero(D16()), pairs[t / 2]);
     }
   }
-  return hn::DemoteTo(D8(), sums.bytes());
+  // Demoting saturates to 0..255, which is the clamp.
+  return hn::DemoteTo(D8(), sums.words());
 }
 
 // Where the vertical pass puts a row: packed RGB, or three planes `plane_stride` apart.

@@ -21,8 +21,8 @@ void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
                     std::size_t lane_stride);
 
 // Outputs [begin, end) of the exact 2:1 horizontal pass from split samples (split_even_odd), all
-// with the 12 symmetric weights `weights` centred on input 2x + 1/2. May write up to kOverrun
-// elements past `end` in each plane. Prefetches `prefetch_bytes` from `prefetch` (or nothing
+// with the 12 symmetric weights `weights` centred on input 2x + 1/2. Reads split samples from 3
+// before `begin`. May write up to kOverrun elements past `end` in each plane. Prefetches `prefetch_bytes` from `prefetch` (or nothing
 // when null) along the way.
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
                          const std::int32_t* weights, int begin, int end, std::int16_t* planes,
