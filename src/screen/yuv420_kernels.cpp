@@ -65,12 +65,35 @@ void RgbRowsToYuv420(const std::uint8_t* top, const std::uint8_t* bottom, std::s
   const hn::Rebind<std::uint8_t, decltype(d16)> d8x2;
   const int n = int(hn::Lanes(d32));
   const auto bytes = [&](V32 v) { return hn::DemoteTo(d8, v); };  // saturates to 0..255
+  // Luma as two pairwise 16-bit multiply-adds, red with green and blue with the rounding term:
+  // every coefficient fits 16 bits, so this is the same sum as the 32-bit one, with a third of
+  // the multiplies.
+  const hn::Rebind<std::uint8_t, decltype(d16)> d8_of_16;
+  const auto weights = [&](std::int32_t a, std::int32_t b) {
+    return hn::BitCast(d16, hn::Set(d32, std::int32_t(std::uint32_t(std::uint16_t(a)) |
+                                                     std::uint32_t(std::uint16_t(b)) << 16)));
+  };
+  const auto red_green = weights(kLuma[0], kLuma[1]);
+  const auto blue_round = weights(kLuma[2], 1 << (kShift - 1));
+  const auto one = hn::Set(d16, 1);
+  const int n16 = int(hn::Lanes(d16));
   for (const auto& [rgb, luma] : {std::pair{top, luma_top}, std::pair{bottom, luma_bottom}}) {
-    for (int x = 0; x < (width + 1) / 2 * 2; x += n) {
+    for (int x = 0; x < (width + 1) / 2 * 2; x += n16) {
       const auto load = [&](int c) {
-        return hn::PromoteTo(d32, hn::LoadU(d8, rgb + c * plane_stride + x));
+        return hn::PromoteTo(d16, hn::LoadU(d8_of_16, rgb + c * plane_stride + x));
       };
-      hn::StoreU(bytes(mix(kLuma, load(0), load(1), load(2))), d8, luma + x);
+      const auto r = load(0), g = load(1), b = load(2);
+      const auto sum = [&](auto interleave) {
+        V32 unused = hn::Zero(d32);
+        V32 s = hn::ReorderWidenMulAccumulate(d32, interleave(r, g), red_green, hn::Zero(d32),
+                                              unused);
+        s = hn::ReorderWidenMulAccumulate(d32, interleave(b, one), blue_round, s, unused);
+        return hn::ShiftRight<kShift>(hn::RearrangeToOddPlusEven(s, unused));
+      };
+      const auto lower = sum([&](auto a, auto c) { return hn::InterleaveLower(d16, a, c); });
+      const auto upper = sum([&](auto a, auto c) { return hn::InterleaveUpper(d16, a, c); });
+      hn::StoreU(hn::DemoteTo(d8_of_16, hn::ReorderDemote2To(d16, lower, upper)), d8_of_16,
+                 luma + x);
     }
   }
   const V32 centre = hn::Set(d32, 128);
