@@ -259,10 +259,12 @@ void blend_row(const std::int16_t* const* rows, std::size_t stride, int count,
   };
   int x = 0;
   if constexpr (kLayout == RowLayout::planar) {
+    // Each vector stored as soon as it is made: gathered into an array first, they went through
+    // the stack.
     for (; x < width; x += n) {
-      const auto v = three(std::size_t(x));
       for (std::size_t c = 0; c < 3; ++c) {
-        hn::StoreU(v[c], d8, out + c * plane_stride + x);
+        hn::StoreU(blend_vector<kSymmetric>(rows, c * stride + std::size_t(x), count, pairs), d8,
+                   out + c * plane_stride + x);
       }
     }
     return;
