@@ -16,8 +16,9 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
 ANSI = re.compile(r"\x1b\[[0-9;]*m")
-# "1920x1080 desktop  memcpy resize jpeg base64 total | pil_conv pil_rsz pil_total | ratio ratio"
-ROW = re.compile(r"^(\d+x\d+ \w+)\s+" + r"\s+".join([r"([\d.]+)"] * 5) + r"\s+\|\s+" +
+# "1920x1080 desktop  memcpy mcpy_cold resize jpeg base64 total tot_cold |
+#  pil_conv pil_rsz pil_total | ratios"
+ROW = re.compile(r"^(\d+x\d+ \w+)\s+" + r"\s+".join([r"([\d.]+)"] * 7) + r"\s+\|\s+" +
                  r"\s+".join([r"([\d.]+)"] * 3) + r"\s+\|")
 
 
@@ -29,7 +30,7 @@ def read_summary(text):
         if not match:
             continue
         name = match.group(1)
-        memcpy, resize, jpeg, b64, total, pil_conv, pil_resize, pil_total = map(
+        memcpy, _, resize, jpeg, b64, total, _, pil_conv, pil_resize, pil_total = map(
             float, match.groups()[1:])
         rows[name] = {
             "memcpy": memcpy, "resize": resize, "jpeg": jpeg, "base64": b64, "total": total,
