@@ -66,9 +66,8 @@ void RgbRowsToYuv420(const std::uint8_t* top, const std::uint8_t* bottom, std::s
   const int n = int(hn::Lanes(d32));
   const auto bytes = [&](V32 v) { return hn::DemoteTo(d8, v); };  // saturates to 0..255
   // Luma as two pairwise 16-bit multiply-adds, red with green and blue with the rounding term:
-  // every coefficient fits 16 bits, so this is the same sum as the 32-bit one, with a third of
-  // the multiplies.
-  const hn::Rebind<std::uint8_t, decltype(d16)> d8_of_16;
+  // every coefficient fits 16 bits, so this is the same sum as with three 32-bit multiplies,
+  // for twice the pixels per vector.
   const auto weights = [&](std::int32_t a, std::int32_t b) {
     return hn::BitCast(d16, hn::Set(d32, std::int32_t(std::uint32_t(std::uint16_t(a)) |
                                                      std::uint32_t(std::uint16_t(b)) << 16)));
@@ -80,7 +79,7 @@ void RgbRowsToYuv420(const std::uint8_t* top, const std::uint8_t* bottom, std::s
   for (const auto& [rgb, luma] : {std::pair{top, luma_top}, std::pair{bottom, luma_bottom}}) {
     for (int x = 0; x < (width + 1) / 2 * 2; x += n16) {
       const auto load = [&](int c) {
-        return hn::PromoteTo(d16, hn::LoadU(d8_of_16, rgb + c * plane_stride + x));
+        return hn::PromoteTo(d16, hn::LoadU(d8x2, rgb + c * plane_stride + x));
       };
       const auto r = load(0), g = load(1), b = load(2);
       const auto sum = [&](auto interleave) {
@@ -92,7 +91,7 @@ void RgbRowsToYuv420(const std::uint8_t* top, const std::uint8_t* bottom, std::s
       };
       const auto lower = sum([&](auto a, auto c) { return hn::InterleaveLower(d16, a, c); });
       const auto upper = sum([&](auto a, auto c) { return hn::InterleaveUpper(d16, a, c); });
-      hn::StoreU(hn::DemoteTo(d8_of_16, hn::ReorderDemote2To(d16, lower, upper)), d8_of_16,
+      hn::StoreU(hn::DemoteTo(d8x2, hn::ReorderDemote2To(d16, lower, upper)), d8x2,
                  luma + x);
     }
   }
@@ -106,7 +105,7 @@ void RgbRowsToYuv420(const std::uint8_t* top, const std::uint8_t* bottom, std::s
       // Pairwise sums of the two rows' samples: the 2x2 totals, in order.
       V32 odd = hn::Zero(d32);
       const V32 even = hn::ReorderWidenMulAccumulate(d32, hn::Add(row(top), row(bottom)),
-                                                     hn::Set(d16, 1), hn::Zero(d32), odd);
+                                                     one, hn::Zero(d32), odd);
       mean[c] = hn::ShiftRight<2>(hn::Add(hn::RearrangeToOddPlusEven(even, odd), hn::Set(d32, 2)));
     }
     hn::StoreU(bytes(hn::Add(centre, mix(kCb, mean[0], mean[1], mean[2]))), d8, cb + x);

@@ -32,6 +32,7 @@ constexpr std::chrono::seconds write_time_limit{30};
 // bytes unread makes the kernel send a reset, which can destroy the answer before the peer
 // reads it. So input is read and dropped for a while before the socket closes.
 constexpr std::chrono::seconds linger_time_limit{5};
+constexpr std::size_t drain_chunk_bytes = 64 * 1024;
 
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
@@ -126,8 +127,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
                               self->drain();
                             });
   }
-
-  static constexpr std::size_t drain_chunk_bytes = 64 * 1024;
 
   beast::tcp_stream stream_;
   RequestHandler& handler_;
