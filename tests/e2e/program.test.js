@@ -5,6 +5,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const dgram = require('node:dgram');
+const { execFileSync } = require('node:child_process');
 const net = require('node:net');
 const {
   Program, InputRecorder, chooseTrayItem, connectClient, nextEvent, jpegInfo, meanColour,
@@ -129,7 +130,7 @@ test('a taken port 5000 is reported and the rest of the program runs on', async 
       assert.match(line, /in use/i);
       await sleep(500);
       assert.equal(program.exit, null, 'the program keeps running');
-      assert.equal(await discover(), 'PC_REMOTE_SERVER_HERE');
+      assert.equal(await discover(program), 'PC_REMOTE_SERVER_HERE');
     } finally {
       await program.stop();
     }
@@ -139,22 +140,46 @@ test('a taken port 5000 is reported and the rest of the program runs on', async 
 });
 
 test('discovery answers the request on port 5555', async () => {
-  await withProgram(async () => {
-    assert.equal(await discover(), 'PC_REMOTE_SERVER_HERE');
+  await withProgram(async (program) => {
+    assert.equal(await discover(program), 'PC_REMOTE_SERVER_HERE');
   });
 });
 
-function discover() {
+// Asks as the phone app does while it searches: the request again every 200 ms until an answer
+// comes. Port 5000 accepting says nothing of when the discovery thread has bound port 5555, and
+// a request that arrives before that is gone.
+function discover(program, timeoutMs = 5000, everyMs = 200) {
   return new Promise((resolve, reject) => {
     const socket = dgram.createSocket('udp4');
-    const timer = setTimeout(() => { socket.close(); reject(new Error('no discovery answer')); }, 3000);
+    const ask = () => socket.send('DISCOVER_PC_REMOTE', 5555, '127.0.0.1');
+    let repeat;
+    const timer = setTimeout(() => {
+      clearInterval(repeat);
+      socket.close();
+      reject(new Error(`no discovery answer in ${timeoutMs} ms\n${portReport(program)}`));
+    }, timeoutMs);
     socket.on('message', (message) => {
       clearTimeout(timer);
+      clearInterval(repeat);
       socket.close();
       resolve(message.toString('latin1'));
     });
-    socket.bind(0, '127.0.0.1', () => socket.send('DISCOVER_PC_REMOTE', 5555, '127.0.0.1'));
+    socket.bind(0, '127.0.0.1', () => {
+      ask();
+      repeat = setInterval(ask, everyMs);
+    });
   });
+}
+
+// Who holds port 5555 and what the program said, for a failure's message.
+function portReport(program) {
+  let sockets;
+  try {
+    sockets = execFileSync('ss', ['-uanp', 'sport = :5555'], { encoding: 'utf8' });
+  } catch (error) {
+    sockets = `(ss failed: ${error.message})`;
+  }
+  return `${sockets}program output:\n${program.lines.concat(program.errorLines).join('\n')}`;
 }
 
 test('key events of one connection arrive in order, as the keys they stand for', async () => {
