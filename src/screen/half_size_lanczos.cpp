@@ -1,6 +1,7 @@
 #include "screen/half_size_lanczos.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -29,42 +30,49 @@ std::size_t spread_stride(std::size_t elements) {
 }  // namespace
 
 const RgbImage& HalfSizeLanczos::resize(std::span<const std::uint8_t> bgra, int width, int height) {
-  resample(bgra, width, height, [&](int y, int count, const std::int32_t* weights) {
-    kernels::blend_rows_to_rgb(row_pointers_.data(), plane_stride_, count, weights, rgb_.width,
+  resample(bgra, width, height, [&](int y) {
+    kernels::blend_rows_to_rgb(taps_of(y, 0), plane_stride_, vertical_.count[y],
+                               vertical_.weights_of(y), rgb_.width,
                                rgb_.pixels.data() + std::size_t(y) * rgb_.width * 3);
+    return 1;
   });
   return rgb_;
 }
 
 const Yuv420Image& HalfSizeLanczos::resize_to_yuv420(std::span<const std::uint8_t> bgra, int width,
                                                      int height) {
-  resample(bgra, width, height, [&](int y, int count, const std::int32_t* weights) {
+  const auto luma_row = [&](int y) { return yuv_.luma.data() + std::size_t(y) * yuv_.luma_stride; };
+  const auto chroma_row = [&](int y) { return std::size_t(y / 2) * yuv_.chroma_stride; };
+  resample(bgra, width, height, [&](int y) {
     const int w = yuv_.width;
-    std::uint8_t* planes = pair_rows_.data() + std::size_t(y & 1) * 3 * pair_stride_;
-    kernels::blend_rows_to_planes(row_pointers_.data(), plane_stride_, count, weights, w, planes,
-                                  pair_stride_);
-    for (int c = 0; c < 3; ++c) {
-      planes[c * pair_stride_ + w] = planes[c * pair_stride_ + w - 1];  // odd widths: last pair
+    if (y % 2 == 0 && y >= pair_begin_ && y + 1 < pair_end_) {
+      kernels::blend_pair_to_yuv420(taps_of(y, 2), plane_stride_, pair_weights_.data(), w,
+                                    luma_row(y), luma_row(y + 1), yuv_.cb.data() + chroma_row(y),
+                                    yuv_.cr.data() + chroma_row(y));
+      return 2;
     }
+    std::uint8_t* planes = pair_rows_.data() + std::size_t(y & 1) * 3 * pair_stride_;
+    // To an even width: the colour conversion reads the repeated last column of an odd one.
+    kernels::blend_rows_to_planes(taps_of(y, 0), plane_stride_, vertical_.count[y],
+                                  vertical_.weights_of(y), (w + 1) / 2 * 2, planes, pair_stride_);
     const bool last = y + 1 == yuv_.height;
     if (y % 2 == 0 && !last) {
-      return;
+      return 1;
     }
     // An odd last row pairs with itself, into the luma plane's padding row.
     const int top = y % 2 == 0 ? y : y - 1;
     const std::uint8_t* first = pair_rows_.data();
-    std::uint8_t* luma = yuv_.luma.data() + std::size_t(top) * yuv_.luma_stride;
-    const std::size_t chroma = std::size_t(top / 2) * yuv_.chroma_stride;
     kernels::rgb_rows_to_yuv420(first, y % 2 == 0 ? first : first + 3 * pair_stride_, pair_stride_,
-                                w, luma, luma + yuv_.luma_stride, yuv_.cb.data() + chroma,
-                                yuv_.cr.data() + chroma);
+                                w, luma_row(top), luma_row(top + 1),
+                                yuv_.cb.data() + chroma_row(top), yuv_.cr.data() + chroma_row(top));
+    return 1;
   });
   return yuv_;
 }
 
-template <class EmitRow>
+template <class EmitRows>
 void HalfSizeLanczos::resample(std::span<const std::uint8_t> bgra, int width, int height,
-                               EmitRow emit_row) {
+                               EmitRows emit_rows) {
   if (width / 2 < 1 || height / 2 < 1) {
     throw std::runtime_error("a " + std::to_string(width) + "x" + std::to_string(height) +
                              " image has no pixels left at half size");
@@ -77,20 +85,25 @@ void HalfSizeLanczos::resample(std::span<const std::uint8_t> bgra, int width, in
   if (width != in_width_ || height != in_height_) {
     prepare(width, height);
   }
-  const std::size_t row_bytes = std::size_t(width) * 4;
-  int next_row = vertical_.first[0];
-  for (int y = 0; y < out_height_; ++y) {
-    const int first = vertical_.first[y];
-    const int count = vertical_.count[y];
-    for (; next_row < first + count; ++next_row) {
-      const std::uint8_t* row = bgra.data() + next_row * row_bytes;
-      resample_row(row, next_row + 1 < in_height_ ? row + row_bytes : nullptr, ring_slot(next_row));
-    }
-    for (int t = 0; t < count; ++t) {
-      row_pointers_[t] = ring_slot(first + t);
-    }
-    emit_row(y, count, vertical_.weights_of(y));
+  source_ = bgra.data();
+  next_row_ = vertical_.first[0];
+  for (int y = 0; y < out_height_; y += emit_rows(y)) {
   }
+}
+
+const std::int16_t* const* HalfSizeLanczos::taps_of(int y, int extra) {
+  const int first = vertical_.first[y];
+  const int count = vertical_.count[y] + extra;
+  const std::size_t row_bytes = std::size_t(in_width_) * 4;
+  for (; next_row_ < first + count; ++next_row_) {
+    const std::uint8_t* row = source_ + next_row_ * row_bytes;
+    resample_row(row, next_row_ + 1 < in_height_ ? row + row_bytes : nullptr,
+                 ring_slot(next_row_));
+  }
+  for (int t = 0; t < count; ++t) {
+    row_pointers_[t] = ring_slot(first + t);
+  }
+  return row_pointers_.data();
 }
 
 void HalfSizeLanczos::prepare(int width, int height) {
@@ -120,13 +133,32 @@ void HalfSizeLanczos::prepare(int width, int height) {
       fast_begin_ = fast_end_ = 0;
     }
   }
+  // Output rows [pair_begin_, pair_end_) have full windows of one set of symmetric weights; the
+  // vertical pass blends them two at a time, which needs two more rows in the ring.
+  pair_begin_ = pair_end_ = 0;
+  const int row_middle = out_height_ / 2;
+  const std::int32_t* row_reference = vertical_.weights_of(row_middle);
+  if (has_interior_window(vertical_, row_middle, row_reference) &&
+      std::equal(row_reference, row_reference + kHalfTaps / 2,
+                 std::reverse_iterator(row_reference + kHalfTaps))) {
+    pair_weights_.assign(row_reference, row_reference + kHalfTaps);
+    pair_begin_ = pair_end_ = row_middle;
+    while (pair_begin_ > 0 && has_interior_window(vertical_, pair_begin_ - 1, row_reference)) {
+      --pair_begin_;
+    }
+    while (pair_end_ < out_height_ && has_interior_window(vertical_, pair_end_, row_reference)) {
+      ++pair_end_;
+    }
+  }
+  ring_rows_ = vertical_.taps + 2;
+
   split_stride_ = spread_stride(std::size_t(out_width_) + kernels::kOverrun);
   // The fast kernel starts at output 0 so that its stores and some of its loads are aligned;
   // from there it reads a few samples before the first plane.
   split_.assign(split_stride_ * 6, kernels::kOverrun);
   plane_stride_ = spread_stride(std::size_t(out_width_) + kernels::kOverrun);
-  ring_.assign(plane_stride_ * 3 * std::size_t(vertical_.taps));
-  row_pointers_.assign(std::size_t(vertical_.taps), nullptr);
+  ring_.assign(plane_stride_ * 3 * std::size_t(ring_rows_));
+  row_pointers_.assign(std::size_t(ring_rows_), nullptr);
 }
 
 void HalfSizeLanczos::allocate_outputs() {
@@ -157,20 +189,27 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint
   };
   if (fast_begin_ == fast_end_) {
     any(0, out_width_);
-    return;
+  } else {
+    kernels::split_even_odd(bgra_row, in_width_, split_.data(), split_stride_);
+    // The fast kernel writes whole vectors before fast_begin_ and past fast_end_; the edge
+    // outputs overwrite them after.
+    kernels::halve_row_symmetric(split_.data(), split_stride_, fast_weights_.data(), 0,
+                                 fast_end_, planes, plane_stride_, next_row,
+                                 std::size_t(in_width_) * 4);
+    any(0, fast_begin_);
+    any(fast_end_, out_width_);
   }
-  kernels::split_even_odd(bgra_row, in_width_, split_.data(), split_stride_);
-  // The fast kernel writes whole vectors before fast_begin_ and past fast_end_; the edge outputs
-  // overwrite them after.
-  kernels::halve_row_symmetric(split_.data(), split_stride_, fast_weights_.data(), 0,
-                               fast_end_, planes, plane_stride_, next_row,
-                               std::size_t(in_width_) * 4);
-  any(0, fast_begin_);
-  any(fast_end_, out_width_);
+  if (out_width_ % 2 == 1) {
+    // Chroma pairs an odd last column with itself: the vertical pass then makes that column
+    // twice, without a case of its own.
+    for (int c = 0; c < 3; ++c) {
+      planes[c * plane_stride_ + out_width_] = planes[c * plane_stride_ + out_width_ - 1];
+    }
+  }
 }
 
 std::int16_t* HalfSizeLanczos::ring_slot(int row) {
-  return ring_.data() + std::size_t(row % vertical_.taps) * plane_stride_ * 3;
+  return ring_.data() + std::size_t(row % ring_rows_) * plane_stride_ * 3;
 }
 
 }  // namespace zovan::screen

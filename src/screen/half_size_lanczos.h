@@ -32,9 +32,13 @@ class HalfSizeLanczos {
   const Yuv420Image& resize_to_yuv420(std::span<const std::uint8_t> bgra, int width, int height);
 
  private:
-  // Runs both passes and hands each output row's vertical taps (row_pointers_) to `emit_row`.
-  template <class EmitRow>
-  void resample(std::span<const std::uint8_t> bgra, int width, int height, EmitRow emit_row);
+  // Runs both passes: `emit_rows(y)` makes output row y onwards (its inputs from taps_of) and
+  // returns how many rows it made.
+  template <class EmitRows>
+  void resample(std::span<const std::uint8_t> bgra, int width, int height, EmitRows emit_rows);
+  // The horizontally resampled input rows of output row y and `extra` rows after them, made as
+  // far as they are not yet.
+  const std::int16_t* const* taps_of(int y, int extra);
   void prepare(int width, int height);
   void allocate_outputs();
   void resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
@@ -51,11 +55,19 @@ class HalfSizeLanczos {
   int fast_begin_ = 0;
   int fast_end_ = 0;
   std::vector<std::int32_t> fast_weights_;
+  // Output rows [pair_begin_, pair_end_) share one set of 2:1 weights.
+  int pair_begin_ = 0;
+  int pair_end_ = 0;
+  std::vector<std::int32_t> pair_weights_;
   std::size_t split_stride_ = 0;
   AlignedBuffer<std::int16_t> split_;
-  // Horizontally resampled rows still needed by the vertical pass, one slot per tap.
+  // Horizontally resampled rows still needed by the vertical pass: a slot per tap and two more.
   std::size_t plane_stride_ = 0;
+  int ring_rows_ = 0;
   AlignedBuffer<std::int16_t> ring_;
+  // The frame being resized and its next input row to resample horizontally.
+  const std::uint8_t* source_ = nullptr;
+  int next_row_ = 0;
   std::vector<const std::int16_t*> row_pointers_;
   RgbImage rgb_;
   // Two planar output rows waiting to become luma and chroma.

@@ -20,6 +20,8 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 constexpr std::int32_t kRoundingBias = 1 << (kWeightFractionBits - 1);
 
+#include "screen/yuv420_block-inl.h"
+
 #if HWY_TARGET == HWY_SCALAR
 #include "screen/lanczos_kernels_scalar-inl.h"
 #else
@@ -220,11 +222,11 @@ bool is_symmetric_twelve(int count, const std::int32_t* weights) {
   return true;
 }
 
-// One vector of a plane of the vertical pass. Symmetric 12-tap windows (every row away from the
-// top and bottom edges) add mirrored rows first and so halve the multiplies.
+// The sums of one vector of a plane of the vertical pass. Symmetric 12-tap windows (every row
+// away from the top and bottom edges) add mirrored rows first and so halve the multiplies.
 template <bool kSymmetric>
-HWY_INLINE hn::Vec<D8> blend_vector(const std::int16_t* const* rows, std::size_t offset, int count,
-                                    const WeightPair* pairs) {
+HWY_INLINE PairSums blend_sums(const std::int16_t* const* rows, std::size_t offset, int count,
+                               const WeightPair* pairs) {
   PairSums sums;
   const auto row = [&](int t) { return load_samples(rows[t] + offset); };
   if constexpr (kSymmetric) {
@@ -240,8 +242,14 @@ HWY_INLINE hn::Vec<D8> blend_vector(const std::int16_t* const* rows, std::size_t
       sums.add(row(t), hn::Zero(D16()), pairs[t / 2]);
     }
   }
+  return sums;
+}
+
+template <bool kSymmetric>
+HWY_INLINE hn::Vec<D8> blend_vector(const std::int16_t* const* rows, std::size_t offset, int count,
+                                    const WeightPair* pairs) {
   // Demoting saturates to 0..255, which is the clamp.
-  return hn::DemoteTo(D8(), sums.words());
+  return hn::DemoteTo(D8(), blend_sums<kSymmetric>(rows, offset, count, pairs).words());
 }
 
 // Where the vertical pass puts a row: packed RGB, or three planes `plane_stride` apart.
@@ -312,6 +320,25 @@ void BlendRowsToPlanes(const std::int16_t* const* rows, std::size_t stride, int 
   blend_rows<RowLayout::planar>(rows, stride, count, weights, width, planes, plane_stride);
 }
 
+void BlendPairToYuv420(const std::int16_t* const* rows, std::size_t stride,
+                       const std::int32_t* weights, int width, std::uint8_t* luma_top,
+                       std::uint8_t* luma_bottom, std::uint8_t* cb, std::uint8_t* cr) {
+  const D16 d16;
+  const int n = int(hn::Lanes(d16));
+  const WeightPair pairs[3] = {pair_of(weights[0], weights[1]), pair_of(weights[2], weights[3]),
+                               pair_of(weights[4], weights[5])};
+  for (int x = 0; x < (width + 1) / 2 * 2; x += n) {
+    V16 top[3], bottom[3];
+    for (std::size_t c = 0; c < 3; ++c) {
+      // The two windows share ten rows; the compiler loads each once for both.
+      const std::size_t offset = c * stride + std::size_t(x);
+      top[c] = blend_sums<true>(rows, offset, 12, pairs).bytes();
+      bottom[c] = blend_sums<true>(rows + 2, offset, 12, pairs).bytes();
+    }
+    store_yuv420_block(top, bottom, luma_top + x, luma_bottom + x, cb + x / 2, cr + x / 2);
+  }
+}
+
 #endif  // HWY_TARGET == HWY_SCALAR
 
 }  // namespace HWY_NAMESPACE
@@ -326,6 +353,7 @@ HWY_EXPORT(HalveRowSymmetric);
 HWY_EXPORT(ResampleRowAny);
 HWY_EXPORT(BlendRowsToRgb);
 HWY_EXPORT(BlendRowsToPlanes);
+HWY_EXPORT(BlendPairToYuv420);
 
 void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
                     std::size_t lane_stride) {
@@ -357,6 +385,13 @@ void blend_rows_to_planes(const std::int16_t* const* rows, std::size_t stride, i
                           std::size_t plane_stride) {
   HWY_DYNAMIC_DISPATCH(BlendRowsToPlanes)
   (rows, stride, count, weights, width, planes, plane_stride);
+}
+
+void blend_pair_to_yuv420(const std::int16_t* const* rows, std::size_t stride,
+                          const std::int32_t* weights, int width, std::uint8_t* luma_top,
+                          std::uint8_t* luma_bottom, std::uint8_t* cb, std::uint8_t* cr) {
+  HWY_DYNAMIC_DISPATCH(BlendPairToYuv420)
+  (rows, stride, weights, width, luma_top, luma_bottom, cb, cr);
 }
 
 }  // namespace zovan::screen::kernels

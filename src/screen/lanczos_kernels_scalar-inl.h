@@ -74,3 +74,23 @@ void BlendRowsToPlanes(const std::int16_t* const* rows, std::size_t stride, int 
                        std::size_t plane_stride) {
   blend_rows(rows, stride, count, weights, width, planes, plane_stride, 1);
 }
+
+void BlendPairToYuv420(const std::int16_t* const* rows, std::size_t stride,
+                       const std::int32_t* weights, int width, std::uint8_t* luma_top,
+                       std::uint8_t* luma_bottom, std::uint8_t* cb, std::uint8_t* cr) {
+  for (int x = 0; x < (width + 1) / 2 * 2; x += 2) {
+    std::int32_t rgb[2][2][3];
+    for (int row = 0; row < 2; ++row) {
+      for (int column = 0; column < 2; ++column) {
+        for (int colour = 0; colour < 3; ++colour) {
+          std::int32_t sum = kRoundingBias;
+          for (int t = 0; t < 12; ++t) {
+            sum += rows[2 * row + t][colour * stride + x + column] * weights[t];
+          }
+          rgb[row][column][colour] = clip_to_byte(sum);
+        }
+      }
+    }
+    store_yuv420_block(rgb, luma_top + x, luma_bottom + x, cb + x / 2, cr + x / 2);
+  }
+}

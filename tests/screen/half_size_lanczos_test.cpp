@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include "screen/yuv420_kernels.h"
 #include "synthetic_frames.h"
 
 namespace zovan::screen {
@@ -77,6 +78,56 @@ TEST(HalfSizeLanczos, EverySimdTargetGivesTheScalarCodesYcbcrPlanes) {
       const auto at = std::mismatch(actual.begin(), actual.end(), expected[i].begin()).first;
       EXPECT_TRUE(at == actual.end())
           << hwy::TargetName(target) << " " << c.width << "x" << c.height
+          << ": first difference at byte " << at - actual.begin() << " of luma, cb, cr in turn";
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(HalfSizeLanczos, YcbcrPlanesAreTheColourConversionOfTheRgbResize) {
+  // The JPEG path blends most pairs of rows and converts them in one step; the packed RGB path
+  // (which the Pillow comparison checks) blends row by row. The planes must be what the colour
+  // kernel makes of the packed rows, for every target, odd sizes included.
+  struct Size {
+    int width, height;
+  };
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    for (const auto [width, height] : {Size{640, 480}, Size{1366, 770}, Size{202, 151}}) {
+      const auto frame = test::synthetic_frame(test::FrameKind::desktop, width, height, 3);
+      HalfSizeLanczos resizer;
+      const RgbImage rgb = resizer.resize(frame, width, height);
+      Yuv420Image expected = resizer.resize_to_yuv420(frame, width, height);
+      for (auto* plane : {&expected.luma, &expected.cb, &expected.cr}) {
+        std::fill(plane->begin(), plane->end(), 0);
+      }
+      // Each pair of RGB rows as planes, the last column and an odd last row repeated.
+      const int even_width = (rgb.width + 1) / 2 * 2;
+      const std::size_t stride = std::size_t(even_width) + 64;
+      std::vector<std::uint8_t> planes(2 * 3 * stride);
+      for (int top = 0; top < rgb.height; top += 2) {
+        for (int row = 0; row < 2; ++row) {
+          const int y = std::min(top + row, rgb.height - 1);
+          for (int x = 0; x < even_width; ++x) {
+            const int from = std::min(x, rgb.width - 1);
+            for (int c = 0; c < 3; ++c) {
+              planes[(3 * row + c) * stride + x] =
+                  rgb.pixels[(std::size_t(y) * rgb.width + from) * 3 + c];
+            }
+          }
+        }
+        std::uint8_t* luma = expected.luma.data() + std::size_t(top) * expected.luma_stride;
+        const std::size_t chroma = std::size_t(top / 2) * expected.chroma_stride;
+        kernels::rgb_rows_to_yuv420(planes.data(), planes.data() + 3 * stride, stride, rgb.width,
+                                    luma, luma + expected.luma_stride, expected.cb.data() + chroma,
+                                    expected.cr.data() + chroma);
+      }
+      const auto actual = significant_bytes(resizer.resize_to_yuv420(frame, width, height));
+      const auto wanted = significant_bytes(expected);
+      ASSERT_EQ(actual.size(), wanted.size());
+      const auto at = std::mismatch(actual.begin(), actual.end(), wanted.begin()).first;
+      EXPECT_TRUE(at == actual.end())
+          << hwy::TargetName(target) << " " << width << "x" << height
           << ": first difference at byte " << at - actual.begin() << " of luma, cb, cr in turn";
     }
   }
