@@ -156,6 +156,7 @@ void HalfSizeLanczos::prepare(int width, int height) {
   // The fast kernel starts at output 0 so that its stores and some of its loads are aligned;
   // from there it reads a few samples before the first plane.
   split_.assign(split_stride_ * 6, kernels::kOverrun);
+  flat_blocks_.assign(std::size_t(width / kernels::kMinFlatBlock) + 3, kernels::kNotFlat);
   plane_stride_ = spread_stride(std::size_t(out_width_) + kernels::kOverrun);
   ring_.assign(plane_stride_ * 3 * std::size_t(ring_rows_));
   row_pointers_.assign(std::size_t(ring_rows_), nullptr);
@@ -190,12 +191,13 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint
   if (fast_begin_ == fast_end_) {
     any(0, out_width_);
   } else {
-    kernels::split_even_odd(bgra_row, in_width_, split_.data(), split_stride_);
+    kernels::split_even_odd(bgra_row, in_width_, split_.data(), split_stride_,
+                            flat_blocks_.data() + 1);
     // The fast kernel writes whole vectors before fast_begin_ and past fast_end_; the edge
     // outputs overwrite them after.
-    kernels::halve_row_symmetric(split_.data(), split_stride_, fast_weights_.data(), 0,
-                                 fast_end_, planes, plane_stride_, next_row,
-                                 std::size_t(in_width_) * 4);
+    kernels::halve_row_symmetric(split_.data(), split_stride_, flat_blocks_.data() + 1,
+                                 fast_weights_.data(), 0, fast_end_, planes, plane_stride_,
+                                 next_row, std::size_t(in_width_) * 4);
     any(0, fast_begin_);
     any(fast_end_, out_width_);
   }

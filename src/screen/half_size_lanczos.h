@@ -61,6 +61,8 @@ class HalfSizeLanczos {
   std::vector<std::int32_t> pair_weights_;
   std::size_t split_stride_ = 0;
   AlignedBuffer<std::int16_t> split_;
+  // Which blocks of the split row are of one colour, from block -1.
+  std::vector<std::uint32_t> flat_blocks_;
   // Horizontally resampled rows still needed by the vertical pass: a slot per tap and two more.
   std::size_t plane_stride_ = 0;
   int ring_rows_ = 0;

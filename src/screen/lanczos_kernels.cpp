@@ -115,7 +115,7 @@ class PairSums {
 };
 
 void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                  std::size_t lane_stride) {
+                  std::size_t lane_stride, std::uint32_t* flat_blocks) {
   const hn::ScalableTag<std::uint32_t> d32;
   const hn::Repartition<std::uint16_t, decltype(d32)> du16;
   const hn::Repartition<std::int16_t, decltype(d32)> di16;
@@ -126,6 +126,8 @@ void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
   const auto store = [&](int plane, int x, hn::Vec<decltype(du16)> v) {
     hn::StoreU(hn::BitCast(di16, v), di16, split + plane * lane_stride + std::size_t(x / 2));
   };
+  const auto colour = hn::Set(d32, kFlatColourMask);
+  flat_blocks[-1] = kNotFlat;
   int x = 0;
   for (; x + 4 * n <= width; x += 4 * n) {
     // Pixels as 32-bit lanes, then as two 16-bit halves: blue | green << 8, red | unused << 8.
@@ -140,7 +142,17 @@ void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
       store(3 * parity + 1, x, hn::ShiftRight<8>(blue_green));
       store(3 * parity + 2, x, hn::And(blue_green, byte));
     }
+    // Whether the block's pixels are all of one colour, the unused byte aside.
+    const auto first = hn::Set(d32, bgra[4 * std::size_t(x)] |
+                                         std::uint32_t(bgra[4 * std::size_t(x) + 1]) << 8 |
+                                         std::uint32_t(bgra[4 * std::size_t(x) + 2]) << 16);
+    const auto differ = hn::Or(hn::Or(hn::Xor(v0, first), hn::Xor(v1, first)),
+                               hn::Or(hn::Xor(v2, first), hn::Xor(v3, first)));
+    flat_blocks[x / (4 * n)] =
+        hn::AllTrue(d32, hn::Eq(hn::And(differ, colour), hn::Zero(d32))) ? hn::GetLane(first)
+                                                                          : kNotFlat;
   }
+  flat_blocks[x / (4 * n)] = flat_blocks[x / (4 * n) + 1] = kNotFlat;
   for (; x < width; ++x) {
     const int half = (x & 1) * 3;
     for (int colour = 0; colour < 3; ++colour) {
@@ -150,9 +162,9 @@ void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
 }
 
 void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
-                       const std::int32_t* weights, int begin, int end, std::int16_t* planes,
-                       std::size_t stride, const std::uint8_t* prefetch,
-                       std::size_t prefetch_bytes) {
+                       const std::uint32_t* flat_blocks, const std::int32_t* weights, int begin,
+                       int end, std::int16_t* planes, std::size_t stride,
+                       const std::uint8_t* prefetch, std::size_t prefetch_bytes) {
   const D16 d16;
   const int n = int(hn::Lanes(d16));
   // The next source row is fetched a couple of cache lines per vector of this compute-bound
@@ -164,19 +176,34 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
   const WeightPair w01 = pair_of(weights[0], weights[1]);
   const WeightPair w23 = pair_of(weights[2], weights[3]);
   const WeightPair w45 = pair_of(weights[4], weights[5]);
+  std::int32_t weight_sum = 0;
+  for (int t = 0; t < 12; ++t) {
+    weight_sum += weights[t];
+  }
   for (int colour = 0; colour < 3; ++colour) {
     const std::int16_t* even = split + colour * lane_stride;
     const std::int16_t* odd = split + (3 + colour) * lane_stride;
     std::int16_t* out = planes + colour * stride;
     for (int x = begin; x < end; x += n) {
-      // Output x weighs inputs 2x-5 .. 2x+6; tap t and tap 11-t share a weight.
-      const auto e = [&](int offset) { return hn::LoadU(d16, even + x + offset); };
-      const auto o = [&](int offset) { return hn::LoadU(d16, odd + x + offset); };
-      PairSums sums;
-      sums.add(hn::Add(o(-3), e(3)), hn::Add(e(-2), o(2)), w01);
-      sums.add(hn::Add(o(-2), e(2)), hn::Add(e(-1), o(1)), w23);
-      sums.add(hn::Add(o(-1), e(1)), hn::Add(e(0), o(0)), w45);
-      hn::StoreU(sums.bytes(), d16, out + x);
+      // A vector's outputs read the split block of the same number (one block per vector) and
+      // a few samples of the blocks either side. All three of one colour: every sum is that
+      // sample times the weights' total, and the vector needs no arithmetic.
+      const int block = x / n;
+      const std::uint32_t flat = flat_blocks[block];
+      if (flat != kNotFlat && flat_blocks[block - 1] == flat && flat_blocks[block + 1] == flat) {
+        const std::int32_t sample = std::int32_t(flat >> (16 - 8 * colour)) & 0xFF;
+        const std::int32_t sum = (sample * weight_sum + kRoundingBias) >> kWeightFractionBits;
+        hn::StoreU(hn::Set(d16, std::int16_t(sum < 0 ? 0 : sum > 255 ? 255 : sum)), d16, out + x);
+      } else {
+        // Output x weighs inputs 2x-5 .. 2x+6; tap t and tap 11-t share a weight.
+        const auto e = [&](int offset) { return hn::LoadU(d16, even + x + offset); };
+        const auto o = [&](int offset) { return hn::LoadU(d16, odd + x + offset); };
+        PairSums sums;
+        sums.add(hn::Add(o(-3), e(3)), hn::Add(e(-2), o(2)), w01);
+        sums.add(hn::Add(o(-2), e(2)), hn::Add(e(-1), o(1)), w23);
+        sums.add(hn::Add(o(-1), e(1)), hn::Add(e(0), o(0)), w45);
+        hn::StoreU(sums.bytes(), d16, out + x);
+      }
       for (int line = 0; line < kFetchLinesPerVector && fetch < fetch_end; ++line, fetch += 64) {
         hwy::Prefetch(fetch);
       }
@@ -356,16 +383,17 @@ HWY_EXPORT(BlendRowsToPlanes);
 HWY_EXPORT(BlendPairToYuv420);
 
 void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                    std::size_t lane_stride) {
-  HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, width, split, lane_stride);
+                    std::size_t lane_stride, std::uint32_t* flat_blocks) {
+  HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, width, split, lane_stride, flat_blocks);
 }
 
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
-                         const std::int32_t* weights, int begin, int end, std::int16_t* planes,
-                         std::size_t stride, const std::uint8_t* prefetch,
-                         std::size_t prefetch_bytes) {
+                         const std::uint32_t* flat_blocks, const std::int32_t* weights, int begin,
+                         int end, std::int16_t* planes, std::size_t stride,
+                         const std::uint8_t* prefetch, std::size_t prefetch_bytes) {
   HWY_DYNAMIC_DISPATCH(HalveRowSymmetric)
-  (split, lane_stride, weights, begin, end, planes, stride, prefetch, prefetch_bytes);
+  (split, lane_stride, flat_blocks, weights, begin, end, planes, stride, prefetch,
+   prefetch_bytes);
 }
 
 void resample_row_any(const std::uint8_t* bgra, const int* first, const int* count,

@@ -14,20 +14,31 @@ namespace zovan::screen::kernels {
 // may read and write up to kOverrun elements past a row's width, so buffers leave that room.
 inline constexpr std::size_t kOverrun = 64;
 
+// A block of the split that is not all of one colour.
+inline constexpr std::uint32_t kNotFlat = 0xFFFFFFFF;
+// The colour bits of a BGRA pixel read as a little-endian word: red << 16 | green << 8 | blue.
+inline constexpr std::uint32_t kFlatColourMask = 0x00FFFFFF;
+
 // Splits BGRA row `bgra` (`width` pixels, even) into even and odd samples of each colour as 16-bit
 // values: split[c * lane_stride + m] and split[(3 + c) * lane_stride + m] hold colour c (0 red,
 // 1 green, 2 blue) of pixels 2m and 2m + 1. lane_stride >= width / 2 + kOverrun.
+// Also says which blocks of pixels are of one colour, for halve_row_symmetric: flat_blocks[b] is
+// the colour bits of block b's pixels where they are all alike, else kNotFlat, for blocks b
+// from -1 to width / kMinFlatBlock + 1 at most (-1 and the last two always kNotFlat). The block
+// size is the target's and means nothing outside these two kernels.
+inline constexpr int kMinFlatBlock = 16;
 void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                    std::size_t lane_stride);
+                    std::size_t lane_stride, std::uint32_t* flat_blocks);
 
-// Outputs [begin, end) of the exact 2:1 horizontal pass from split samples (split_even_odd), all
-// with the 12 symmetric weights `weights` centred on input 2x + 1/2. Reads split samples from 3
-// before `begin`. May write up to kOverrun elements past `end` in each plane. Prefetches `prefetch_bytes` from `prefetch` (or nothing
+// Outputs [begin, end) of the exact 2:1 horizontal pass from split samples and blocks
+// (split_even_odd), all with the 12 symmetric weights `weights` centred on input 2x + 1/2. Reads
+// split samples from 3 before `begin`; `begin` is a multiple of 64. May write up to kOverrun
+// elements past `end` in each plane. Prefetches `prefetch_bytes` from `prefetch` (or nothing
 // when null) along the way.
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
-                         const std::int32_t* weights, int begin, int end, std::int16_t* planes,
-                         std::size_t stride, const std::uint8_t* prefetch,
-                         std::size_t prefetch_bytes);
+                         const std::uint32_t* flat_blocks, const std::int32_t* weights, int begin,
+                         int end, std::int16_t* planes, std::size_t stride,
+                         const std::uint8_t* prefetch, std::size_t prefetch_bytes);
 
 // Output pixels [begin, end) of a horizontal pass with any weights, straight from BGRA.
 void resample_row_any(const std::uint8_t* bgra, const int* first, const int* count,

@@ -7,7 +7,7 @@ inline std::uint8_t clip_to_byte(std::int32_t sum) {
 }
 
 void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                  std::size_t lane_stride) {
+                  std::size_t lane_stride, std::uint32_t* /*flat_blocks: not used here*/) {
   for (int x = 0; x < width; ++x) {
     const int half = (x & 1) * 3;
     for (int colour = 0; colour < 3; ++colour) {
@@ -17,9 +17,9 @@ void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
 }
 
 void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
-                       const std::int32_t* weights, int begin, int end, std::int16_t* planes,
-                       std::size_t stride, const std::uint8_t* /*prefetch*/,
-                       std::size_t /*prefetch_bytes*/) {
+                       const std::uint32_t* /*flat_blocks*/, const std::int32_t* weights,
+                       int begin, int end, std::int16_t* planes, std::size_t stride,
+                       const std::uint8_t* /*prefetch*/, std::size_t /*prefetch_bytes*/) {
   for (int colour = 0; colour < 3; ++colour) {
     const std::int16_t* even = split + colour * lane_stride;
     const std::int16_t* odd = split + (3 + colour) * lane_stride;
