@@ -84,6 +84,57 @@ TEST(HalfSizeLanczos, EverySimdTargetGivesTheScalarCodesYcbcrPlanes) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+TEST(HalfSizeLanczos, OneColourAreasGiveWhatTheFullArithmeticGives) {
+  // Areas of one colour skip the arithmetic. A bright square in a dark frame, its edges just
+  // inside and just outside what a block of outputs reads, across and down (the first and last
+  // of its inputs, and one either side), must come out as the scalar code, which never skips.
+  // The outermost taps weigh so little that only an edge of full contrast shows through them.
+  constexpr int kWidth = 256, kHeight = 64, kSide = 8;
+  struct Edge {
+    int at;
+    bool leading;  // the square starts at `at`, else ends there
+  };
+  std::vector<Edge> columns, rows;
+  for (const bool leading : {true, false}) {
+    for (const int at : {57, 58, 59, 60, 131, 132, 133, 134}) {
+      columns.push_back({at, leading});
+    }
+    for (const int at : {13, 14, 15, 16, 27, 28, 29, 30}) {
+      rows.push_back({at, leading});
+    }
+  }
+  const auto start = [](Edge e) { return e.leading ? e.at : e.at - kSide + 1; };
+  std::vector<std::vector<std::uint8_t>> frames, expected;
+  hwy::SetSupportedTargetsForTest(HWY_SCALAR);
+  for (const Edge column : columns) {
+    for (const Edge row : rows) {
+      std::vector<std::uint8_t> frame(std::size_t(kWidth) * kHeight * 4);
+      for (std::size_t i = 0; i < frame.size(); i += 4) {
+        frame[i + 3] = std::uint8_t(i * 7);  // the unused byte must not matter
+      }
+      for (int y = start(row); y < start(row) + kSide; ++y) {
+        std::fill_n(frame.begin() + (std::size_t(y) * kWidth + start(column)) * 4, 4 * kSide,
+                    std::uint8_t(255));
+      }
+      frames.push_back(frame);
+      expected.push_back(
+          significant_bytes(HalfSizeLanczos().resize_to_yuv420(frame, kWidth, kHeight)));
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    HalfSizeLanczos resizer;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_EQ(significant_bytes(resizer.resize_to_yuv420(frames[i], kWidth, kHeight)),
+                expected[i])
+          << hwy::TargetName(target) << ": square edges at column "
+          << columns[i / rows.size()].at << ", row " << rows[i % rows.size()].at;
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 TEST(HalfSizeLanczos, YcbcrPlanesAreTheColourConversionOfTheRgbResize) {
   // The JPEG path blends most pairs of rows and converts them in one step; the packed RGB path
   // (which the Pillow comparison checks) blends row by row. The planes must be what the colour
