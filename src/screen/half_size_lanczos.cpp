@@ -19,6 +19,31 @@ bool has_interior_window(const AxisWeights& axis, int x, const std::int32_t* ref
          std::equal(reference, reference + kHalfTaps, axis.weights_of(x));
 }
 
+// Outputs [begin, end) around the middle one whose windows are all the full 2:1 window with the
+// middle output's weights, where those are symmetric; empty where they are not.
+struct OutputSpan {
+  int begin = 0;
+  int end = 0;
+};
+
+OutputSpan interior_span(const AxisWeights& axis, int outputs) {
+  const int middle = outputs / 2;
+  const std::int32_t* reference = axis.weights_of(middle);
+  if (!has_interior_window(axis, middle, reference) ||
+      !std::equal(reference, reference + kHalfTaps / 2,
+                  std::reverse_iterator(reference + kHalfTaps))) {
+    return {};
+  }
+  OutputSpan span{middle, middle};
+  while (span.begin > 0 && has_interior_window(axis, span.begin - 1, reference)) {
+    --span.begin;
+  }
+  while (span.end < outputs && has_interior_window(axis, span.end, reference)) {
+    ++span.end;
+  }
+  return span;
+}
+
 // A row stride of an odd number of cache lines. The kernels read a dozen rows at the same
 // column; with power-of-two strides they would all fall into a few L1 sets and evict each other.
 std::size_t spread_stride(std::size_t elements) {
@@ -115,40 +140,21 @@ void HalfSizeLanczos::prepare(int width, int height) {
   out_height_ = height / 2;
   allocate_outputs();
 
-  fast_begin_ = fast_end_ = 0;
-  const int middle = out_width_ / 2;
-  if (width % 2 == 0 && has_interior_window(horizontal_, middle, horizontal_.weights_of(middle))) {
-    const std::int32_t* reference = horizontal_.weights_of(middle);
-    fast_weights_.assign(reference, reference + kHalfTaps);
-    const bool symmetric = std::equal(fast_weights_.begin(), fast_weights_.begin() + kHalfTaps / 2,
-                                      fast_weights_.rbegin());
-    fast_begin_ = fast_end_ = middle;
-    while (fast_begin_ > 0 && has_interior_window(horizontal_, fast_begin_ - 1, reference)) {
-      --fast_begin_;
-    }
-    while (fast_end_ < out_width_ && has_interior_window(horizontal_, fast_end_, reference)) {
-      ++fast_end_;
-    }
-    if (!symmetric) {
-      fast_begin_ = fast_end_ = 0;
-    }
+  // Outputs [fast_begin_, fast_end_) of a row and output rows [pair_begin_, pair_end_) take the
+  // fast kernels; the vertical one blends two rows at a time, so the ring holds two rows more.
+  const OutputSpan fast = width % 2 == 0 ? interior_span(horizontal_, out_width_) : OutputSpan{};
+  fast_begin_ = fast.begin;
+  fast_end_ = fast.end;
+  if (fast_begin_ < fast_end_) {
+    const std::int32_t* weights = horizontal_.weights_of(fast_begin_);
+    fast_weights_.assign(weights, weights + kHalfTaps);
   }
-  // Output rows [pair_begin_, pair_end_) have full windows of one set of symmetric weights; the
-  // vertical pass blends them two at a time, which needs two more rows in the ring.
-  pair_begin_ = pair_end_ = 0;
-  const int row_middle = out_height_ / 2;
-  const std::int32_t* row_reference = vertical_.weights_of(row_middle);
-  if (has_interior_window(vertical_, row_middle, row_reference) &&
-      std::equal(row_reference, row_reference + kHalfTaps / 2,
-                 std::reverse_iterator(row_reference + kHalfTaps))) {
-    pair_weights_.assign(row_reference, row_reference + kHalfTaps);
-    pair_begin_ = pair_end_ = row_middle;
-    while (pair_begin_ > 0 && has_interior_window(vertical_, pair_begin_ - 1, row_reference)) {
-      --pair_begin_;
-    }
-    while (pair_end_ < out_height_ && has_interior_window(vertical_, pair_end_, row_reference)) {
-      ++pair_end_;
-    }
+  const OutputSpan pairs = interior_span(vertical_, out_height_);
+  pair_begin_ = pairs.begin;
+  pair_end_ = pairs.end;
+  if (pair_begin_ < pair_end_) {
+    const std::int32_t* weights = vertical_.weights_of(pair_begin_);
+    pair_weights_.assign(weights, weights + kHalfTaps);
   }
   ring_rows_ = vertical_.taps + 2;
 
