@@ -1,8 +1,10 @@
 // The frame pipeline stage by stage on deterministic frames, beside the same work done with
 // Pillow in the same run, and one memcpy of each frame as the floor.
 //
-//   frame_pipeline_bench [--pillow_repeats=N] [google benchmark flags]
-// N = 0 skips the Pillow baseline.
+//   frame_pipeline_bench [--pillow_repeats=N] [--paired_rounds=R] [google benchmark flags]
+// N = 0 skips the Pillow baseline. R > 0 (default 7) also times ours and Pillow in turn on the
+// 1920x1080 frames, R rounds each, and prints the ratio round by round: the host's speed drifts
+// over the seconds between the benchmarks above and Pillow's run, and pairing takes that out.
 
 #include <algorithm>
 #include <chrono>
@@ -213,14 +215,54 @@ void print_summary(const std::vector<Frame>& frames, const std::map<std::string,
   }
 }
 
+// Milliseconds per frame of our whole encoding, the median of `frames` in a row.
+double time_ours(const Frame& f, int frames) {
+  zovan::screen::FrameEncoder encoder;
+  benchmark::DoNotOptimize(encoder.encode(view(f)).data());  // buffers sized before timing
+  std::vector<double> ms;
+  for (int i = 0; i < frames; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(encoder.encode(view(f)).data());
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
+  }
+  std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+  return ms[ms.size() / 2];
+}
+
+void print_paired_rounds(const std::vector<Frame>& frames, int rounds) {
+  std::printf("\npaired rounds (ours: median of 20 encodings, then Pillow: median total of 5)\n");
+  for (const Frame& f : frames) {
+    if (f.width != 1920) {
+      continue;
+    }
+    std::vector<double> ratios;
+    std::printf("%-18s", f.name.c_str());
+    for (int r = 0; r < rounds; ++r) {
+      const double ours = time_ours(f, 20);
+      const boost::json::object pillow = run_pillow({f}, 5);
+      const auto* p = pillow.if_contains(f.name);
+      const double theirs = p != nullptr ? number(p->at("total")) : 0.0;
+      ratios.push_back(ours > 0 ? theirs / ours : 0.0);
+      std::printf("  %.2f/%.1f=%.1f", ours, theirs, ratios.back());
+      std::fflush(stdout);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  | median Pillow / ours %.1f\n", ratios[ratios.size() / 2]);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int pillow_repeats = 10;
+  int paired_rounds = 7;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--pillow_repeats=", 17) == 0) {
       pillow_repeats = std::atoi(argv[i] + 17);
+    } else if (std::strncmp(argv[i], "--paired_rounds=", 16) == 0) {
+      paired_rounds = std::atoi(argv[i] + 16);
     } else {
       rest.push_back(argv[i]);
     }
@@ -234,6 +276,9 @@ int main(int argc, char** argv) {
   const boost::json::object pillow =
       pillow_repeats > 0 ? run_pillow(frames, pillow_repeats) : boost::json::object{};
   print_summary(frames, reporter.ms, pillow);
+  if (pillow_repeats > 0 && paired_rounds > 0) {
+    print_paired_rounds(frames, paired_rounds);
+  }
   benchmark::Shutdown();
   return 0;
 }

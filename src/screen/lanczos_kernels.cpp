@@ -186,8 +186,8 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
     std::int16_t* out = planes + colour * stride;
     for (int x = begin; x < end; x += n) {
       // A vector's outputs read the split block of the same number (one block per vector) and
-      // a few samples of the blocks either side. All three of one colour: every sum is that
-      // sample times the weights' total, and the vector needs no arithmetic.
+      // a few samples of the blocks either side. Where all three are of one colour, every sum
+      // is that sample times the weights' total, and the vector needs no arithmetic.
       const int block = x / n;
       const std::uint32_t flat = flat_blocks[block];
       if (flat != kNotFlat && flat_blocks[block - 1] == flat && flat_blocks[block + 1] == flat) {
