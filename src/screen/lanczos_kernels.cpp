@@ -167,10 +167,11 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
                        const std::uint8_t* prefetch, std::size_t prefetch_bytes) {
   const D16 d16;
   const int n = int(hn::Lanes(d16));
-  // The next source row is fetched a couple of cache lines per vector of this compute-bound
-  // loop, so memory and arithmetic overlap. Fetched in one burst by the split instead, most
-  // requests wait for a free miss buffer: measured 14 % slower for the whole resize.
-  constexpr int kFetchLinesPerVector = 2;
+  // The next source row is fetched two cache lines per output vector (three per step, one of
+  // each colour) of this compute-bound loop, so memory and arithmetic overlap. Fetched in one
+  // burst by the split instead, most requests wait for a free miss buffer: measured 14 % slower
+  // for the whole resize.
+  constexpr int kFetchLinesPerStep = 6;
   const std::uint8_t* fetch = prefetch;
   const std::uint8_t* fetch_end = prefetch == nullptr ? nullptr : prefetch + prefetch_bytes;
   const WeightPair w01 = pair_of(weights[0], weights[1]);
@@ -180,33 +181,35 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
   for (int t = 0; t < 12; ++t) {
     weight_sum += weights[t];
   }
-  for (int colour = 0; colour < 3; ++colour) {
-    const std::int16_t* even = split + colour * lane_stride;
-    const std::int16_t* odd = split + (3 + colour) * lane_stride;
-    std::int16_t* out = planes + colour * stride;
-    for (int x = begin; x < end; x += n) {
-      // A vector's outputs read the split block of the same number (one block per vector) and
-      // a few samples of the blocks either side. Where all three are of one colour, every sum
-      // is that sample times the weights' total, and the vector needs no arithmetic.
-      const int block = x / n;
-      const std::uint32_t flat = flat_blocks[block];
-      if (flat != kNotFlat && flat_blocks[block - 1] == flat && flat_blocks[block + 1] == flat) {
+  for (int x = begin; x < end; x += n) {
+    // A vector's outputs read the split block of the same number (one block per vector) and
+    // a few samples of the blocks either side. Where all three are of one colour, every sum
+    // is that sample times the weights' total, and the vector needs no arithmetic.
+    const int block = x / n;
+    const std::uint32_t flat = flat_blocks[block];
+    if (flat != kNotFlat && flat_blocks[block - 1] == flat && flat_blocks[block + 1] == flat) {
+      for (int colour = 0; colour < 3; ++colour) {
         const std::int32_t sample = std::int32_t(flat >> (16 - 8 * colour)) & 0xFF;
         const std::int32_t sum = (sample * weight_sum + kRoundingBias) >> kWeightFractionBits;
-        hn::StoreU(hn::Set(d16, std::int16_t(sum < 0 ? 0 : sum > 255 ? 255 : sum)), d16, out + x);
-      } else {
+        hn::StoreU(hn::Set(d16, std::int16_t(sum < 0 ? 0 : sum > 255 ? 255 : sum)), d16,
+                   planes + colour * stride + x);
+      }
+    } else {
+      for (int colour = 0; colour < 3; ++colour) {
         // Output x weighs inputs 2x-5 .. 2x+6; tap t and tap 11-t share a weight.
-        const auto e = [&](int offset) { return hn::LoadU(d16, even + x + offset); };
-        const auto o = [&](int offset) { return hn::LoadU(d16, odd + x + offset); };
+        const std::int16_t* even = split + colour * lane_stride + x;
+        const std::int16_t* odd = split + (3 + colour) * lane_stride + x;
+        const auto e = [&](int offset) { return hn::LoadU(d16, even + offset); };
+        const auto o = [&](int offset) { return hn::LoadU(d16, odd + offset); };
         PairSums sums;
         sums.add(hn::Add(o(-3), e(3)), hn::Add(e(-2), o(2)), w01);
         sums.add(hn::Add(o(-2), e(2)), hn::Add(e(-1), o(1)), w23);
         sums.add(hn::Add(o(-1), e(1)), hn::Add(e(0), o(0)), w45);
-        hn::StoreU(sums.bytes(), d16, out + x);
+        hn::StoreU(sums.bytes(), d16, planes + colour * stride + x);
       }
-      for (int line = 0; line < kFetchLinesPerVector && fetch < fetch_end; ++line, fetch += 64) {
-        hwy::Prefetch(fetch);
-      }
+    }
+    for (int line = 0; line < kFetchLinesPerStep && fetch < fetch_end; ++line, fetch += 64) {
+      hwy::Prefetch(fetch);
     }
   }
 }
