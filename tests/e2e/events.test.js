@@ -68,19 +68,20 @@ test('events', async (t) => {
   await t.test('one client in order, two clients overlapping', async () => {
     const a = await connect(server);
     const b = await connect(server);
+    // What client a receives, in order: one connection's events keep their order, while two
+    // connections' deliveries may interleave either way.
     const seen = [];
+    let echoesAtB = 0;
     a.on('slow_done', ({ tag }) => seen.push(`slow:${tag}`));
     a.on('echo', ({ arg }) => seen.push(`echo:${arg.from}`));
-    b.on('echo', ({ arg }) => seen.push(`echo:${arg.from}`));
+    b.on('echo', () => { echoesAtB += 1; });
     a.emit('slow', { ms: 1500, tag: 'a' });
     a.emit('echo', { from: 'a' });       // waits behind a's slow handler
     await new Promise((r) => setTimeout(r, 100));
     b.emit('echo', { from: 'b' });       // runs while a's handler sleeps
-    await until(() => seen.length >= 5, 10000, 'all events');
-    // Each echo reaches both clients; b's come before a's slow handler ends, a's after.
-    const firstSlow = seen.indexOf('slow:a');
-    assert.ok(seen.indexOf('echo:b') < firstSlow, seen.join());
-    assert.ok(seen.indexOf('echo:a') > firstSlow, seen.join());
+    await until(() => seen.length >= 3 && echoesAtB >= 2, 10000, 'all events');
+    // Each echo reaches both clients; b's is handled while a's slow handler sleeps, a's after it.
+    assert.deepEqual(seen, ['echo:b', 'slow:a', 'echo:a']);
   });
 
   await t.test('another namespace is refused, the default one still works', async () => {
