@@ -67,13 +67,13 @@ const RgbImage& HalfSizeLanczos::resize(std::span<const std::uint8_t> bgra, int 
 const Yuv420Image& HalfSizeLanczos::resize_to_yuv420(std::span<const std::uint8_t> bgra, int width,
                                                      int height) {
   const auto luma_row = [&](int y) { return yuv_.luma.data() + std::size_t(y) * yuv_.luma_stride; };
-  const auto chroma_row = [&](int y) { return std::size_t(y / 2) * yuv_.chroma_stride; };
+  const auto chroma_offset = [&](int y) { return std::size_t(y / 2) * yuv_.chroma_stride; };
   resample(bgra, width, height, [&](int y) {
     const int w = yuv_.width;
     if (y % 2 == 0 && y >= pair_begin_ && y + 1 < pair_end_) {
       kernels::blend_pair_to_yuv420(taps_of(y, 2), plane_stride_, pair_weights_.data(), w,
-                                    luma_row(y), luma_row(y + 1), yuv_.cb.data() + chroma_row(y),
-                                    yuv_.cr.data() + chroma_row(y));
+                                    luma_row(y), luma_row(y + 1), yuv_.cb.data() + chroma_offset(y),
+                                    yuv_.cr.data() + chroma_offset(y));
       return 2;
     }
     std::uint8_t* planes = pair_rows_.data() + std::size_t(y & 1) * 3 * pair_stride_;
@@ -89,7 +89,8 @@ const Yuv420Image& HalfSizeLanczos::resize_to_yuv420(std::span<const std::uint8_
     const std::uint8_t* first = pair_rows_.data();
     kernels::rgb_rows_to_yuv420(first, y % 2 == 0 ? first : first + 3 * pair_stride_, pair_stride_,
                                 w, luma_row(top), luma_row(top + 1),
-                                yuv_.cb.data() + chroma_row(top), yuv_.cr.data() + chroma_row(top));
+                                yuv_.cb.data() + chroma_offset(top),
+                                yuv_.cr.data() + chroma_offset(top));
     return 1;
   });
   return yuv_;
@@ -122,8 +123,7 @@ const std::int16_t* const* HalfSizeLanczos::taps_of(int y, int extra) {
   const std::size_t row_bytes = std::size_t(in_width_) * 4;
   for (; next_row_ < first + count; ++next_row_) {
     const std::uint8_t* row = source_ + next_row_ * row_bytes;
-    resample_row(row, next_row_ + 1 < in_height_ ? row + row_bytes : nullptr,
-                 ring_slot(next_row_));
+    resample_row(row, next_row_ + 1 < in_height_ ? row + row_bytes : nullptr, ring_slot(next_row_));
   }
   for (int t = 0; t < count; ++t) {
     row_pointers_[t] = ring_slot(first + t);

@@ -7,7 +7,7 @@ inline std::uint8_t clip_to_byte(std::int32_t sum) {
 }
 
 void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                  std::size_t lane_stride, std::uint32_t* /*flat_blocks: not used here*/) {
+                  std::size_t lane_stride, std::uint32_t* /*flat_blocks*/) {
   for (int x = 0; x < width; ++x) {
     const int half = (x & 1) * 3;
     for (int colour = 0; colour < 3; ++colour) {
