@@ -9,7 +9,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   # libraries
   libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
-  libturbojpeg0-dev libhwy-dev
+  libjpeg62-turbo-dev libturbojpeg0-dev libhwy-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libxkbcommon-dev libxdamage-dev libxfixes-dev
   qt6-base-dev fonts-noto-color-emoji
   # Nimbus Sans, which fontconfig gives for "Helvetica", the status window's font

@@ -5,7 +5,18 @@
 namespace zovan::screen {
 
 std::string_view FrameEncoder::encode(const platform::CapturedImage& image) {
-  return to_text(compress(resize(image)));
+  // Each band of rows goes to the JPEG encoder as soon as the resize has made it, while it is
+  // still in cache, instead of the whole planes after.
+  bool started = false;
+  resizer_.resize_to_yuv420(image.pixels, image.width, image.height,
+                            [&](const Yuv420Image& planes, int rows) {
+                              if (!started) {
+                                jpeg_.start(planes);
+                                started = true;
+                              }
+                              jpeg_.rows_ready(planes, rows);
+                            });
+  return to_text(jpeg_.finish());
 }
 
 const Yuv420Image& FrameEncoder::resize(const platform::CapturedImage& image) {

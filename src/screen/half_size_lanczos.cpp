@@ -65,16 +65,24 @@ const RgbImage& HalfSizeLanczos::resize(std::span<const std::uint8_t> bgra, int 
 }
 
 const Yuv420Image& HalfSizeLanczos::resize_to_yuv420(std::span<const std::uint8_t> bgra, int width,
-                                                     int height) {
+                                                     int height, const RowsReady& rows_ready) {
   const auto luma_row = [&](int y) { return yuv_.luma.data() + std::size_t(y) * yuv_.luma_stride; };
   const auto chroma_offset = [&](int y) { return std::size_t(y / 2) * yuv_.chroma_stride; };
+  // Luma rows are written in pairs, so every even count of rows made is final, as is the end.
+  const auto made = [&](int y, int rows) {
+    const int done = y + rows;
+    if (rows_ready && (done % 2 == 0 || done == yuv_.height)) {
+      rows_ready(yuv_, done);
+    }
+    return rows;
+  };
   resample(bgra, width, height, [&](int y) {
     const int w = yuv_.width;
     if (y % 2 == 0 && y >= pair_begin_ && y + 1 < pair_end_) {
       kernels::blend_pair_to_yuv420(taps_of(y, 2), plane_stride_, pair_weights_.data(), w,
                                     luma_row(y), luma_row(y + 1), yuv_.cb.data() + chroma_offset(y),
                                     yuv_.cr.data() + chroma_offset(y));
-      return 2;
+      return made(y, 2);
     }
     std::uint8_t* planes = pair_rows_.data() + std::size_t(y & 1) * 3 * pair_stride_;
     // To an even width: the colour conversion reads the repeated last column of an odd one.
@@ -82,7 +90,7 @@ const Yuv420Image& HalfSizeLanczos::resize_to_yuv420(std::span<const std::uint8_
                                   vertical_.weights_of(y), (w + 1) / 2 * 2, planes, pair_stride_);
     const bool last = y + 1 == yuv_.height;
     if (y % 2 == 0 && !last) {
-      return 1;
+      return 1;  // its luma waits for the next row
     }
     // An odd last row pairs with itself, into the luma plane's padding row.
     const int top = y % 2 == 0 ? y : y - 1;
@@ -91,7 +99,7 @@ const Yuv420Image& HalfSizeLanczos::resize_to_yuv420(std::span<const std::uint8_
                                 w, luma_row(top), luma_row(top + 1),
                                 yuv_.cb.data() + chroma_offset(top),
                                 yuv_.cr.data() + chroma_offset(top));
-    return 1;
+    return made(y, 1);
   });
   return yuv_;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -29,7 +30,11 @@ class HalfSizeLanczos {
   const RgbImage& resize(std::span<const std::uint8_t> bgra, int width, int height);
 
   // The same pixels converted to JFIF YCbCr 4:2:0 planes, for the JPEG encoder. Same failures.
-  const Yuv420Image& resize_to_yuv420(std::span<const std::uint8_t> bgra, int width, int height);
+  // `rows_ready(planes, n)`, when given, hears as the planes fill that luma rows [0, n) and their
+  // chroma rows are final, so a consumer can take them while they are still in cache.
+  using RowsReady = std::function<void(const Yuv420Image&, int)>;
+  const Yuv420Image& resize_to_yuv420(std::span<const std::uint8_t> bgra, int width, int height,
+                                      const RowsReady& rows_ready = {});
 
  private:
   // Runs both passes: `emit_rows(y)` makes output row y onwards (its inputs from taps_of) and

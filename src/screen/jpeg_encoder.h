@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "screen/yuv420_image.h"
 
@@ -11,23 +11,31 @@ namespace zovan::screen {
 // Quality of every streamed frame on the IJG 1..100 scale.
 inline constexpr int kFrameJpegQuality = 35;
 
-// Encodes YCbCr 4:2:0 images as baseline JFIF through TurboJPEG, into one buffer kept from frame
-// to frame. Taking planes skips TurboJPEG's own colour conversion and downsampling, which the
-// resize does on the way out for less. One instance per thread.
+// Encodes YCbCr 4:2:0 images as baseline JFIF with libjpeg-turbo, into one buffer kept from frame
+// to frame. Taking planes skips the library's own colour conversion and downsampling, which the
+// resize does on the way out for less. Rows can be handed over while they are being made, so
+// each band of 16 is encoded while it is still in cache. One instance per thread.
 class JpegEncoder {
  public:
-  JpegEncoder();  // throws std::runtime_error when TurboJPEG cannot start
+  JpegEncoder();
   ~JpegEncoder();
   JpegEncoder(const JpegEncoder&) = delete;
   JpegEncoder& operator=(const JpegEncoder&) = delete;
 
-  // The JPEG bytes of `image`, valid until the next call. Throws std::runtime_error with
-  // TurboJPEG's reason when encoding fails.
+  // The JPEG bytes of `image`, valid until the next call. Throws std::runtime_error with the
+  // library's reason when encoding fails.
   std::span<const std::uint8_t> encode(const Yuv420Image& image);
 
+  // The same in steps: start a frame of the image's size (dropping any unfinished one), say
+  // each time how many luma rows from the top are final (their chroma rows too; the count only
+  // grows, up to the height), and finish once all are. `image` is the same object throughout.
+  void start(const Yuv420Image& image);
+  void rows_ready(const Yuv420Image& image, int rows);
+  std::span<const std::uint8_t> finish();
+
  private:
-  void* handle_ = nullptr;  // tjhandle
-  std::vector<std::uint8_t> buffer_;
+  struct Codec;
+  std::unique_ptr<Codec> codec_;
 };
 
 }  // namespace zovan::screen

@@ -6,7 +6,8 @@
 namespace zovan::screen {
 
 // JFIF (full-range) YCbCr with both chroma planes at half width and height, rounded up. The
-// luma plane has an even number of rows (an odd last row repeated), which TurboJPEG reads.
+// luma plane has an even number of rows (an odd last row repeated, as its chroma is made from
+// that row alone).
 struct Yuv420Image {
   int width = 0;
   int height = 0;
