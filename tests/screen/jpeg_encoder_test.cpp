@@ -16,8 +16,9 @@
 namespace zovan::screen {
 namespace {
 
-// The same planes through TurboJPEG's own planar entry point, whose settings at quality 35 are
-// the ones the encoder means to have, and which pads partial blocks by repeating the edge.
+// The same planes through TurboJPEG's own planar entry point, whose settings at quality 35 with
+// the accurate transform are the ones the encoder means to have, and which pads partial blocks
+// by repeating the edge.
 std::vector<std::uint8_t> turbojpeg_of(const Yuv420Image& image) {
   tjhandle handle = tjInitCompress();
   const unsigned char* planes[3] = {image.luma.data(), image.cb.data(), image.cr.data()};
@@ -25,7 +26,7 @@ std::vector<std::uint8_t> turbojpeg_of(const Yuv420Image& image) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   EXPECT_EQ(tjCompressFromYUVPlanes(handle, planes, image.width, strides, image.height, TJSAMP_420,
-                                    &out, &size, kFrameJpegQuality, 0),
+                                    &out, &size, kFrameJpegQuality, TJFLAG_ACCURATEDCT),
             0)
       << tjGetErrorStr2(handle);
   std::vector<std::uint8_t> bytes(out, out + size);
