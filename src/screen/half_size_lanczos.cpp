@@ -44,6 +44,24 @@ OutputSpan interior_span(const AxisWeights& axis, int outputs) {
   return span;
 }
 
+// The same weights over windows widened to a multiple of four inputs where the axis has room
+// (the inputs added weigh 0), so the general kernel takes four pixels a step with no tail; and
+// room for that kernel's loads of four weights at a time past the last output.
+AxisWeights in_groups_of_four(const AxisWeights& axis) {
+  AxisWeights wide = axis;
+  wide.taps = (axis.taps + 3) / 4 * 4;
+  wide.weights.assign(std::size_t(axis.out_size) * wide.taps + 4, 0);
+  for (int i = 0; i < axis.out_size; ++i) {
+    const int count = std::min((axis.count[i] + 3) / 4 * 4, axis.in_size);
+    const int first = std::min(axis.first[i], axis.in_size - count);
+    std::copy_n(axis.weights_of(i), axis.count[i],
+                wide.weights.data() + std::size_t(i) * wide.taps + (axis.first[i] - first));
+    wide.first[i] = first;
+    wide.count[i] = count;
+  }
+  return wide;
+}
+
 // A row stride of an odd number of cache lines. The kernels read a dozen rows at the same
 // column; with power-of-two strides they would all fall into a few L1 sets and evict each other.
 std::size_t spread_stride(std::size_t elements) {
@@ -141,6 +159,7 @@ const std::int16_t* const* HalfSizeLanczos::taps_of(int y, int extra) {
 
 void HalfSizeLanczos::prepare(int width, int height) {
   horizontal_ = lanczos_axis_weights(width, width / 2);
+  horizontal_in_fours_ = in_groups_of_four(horizontal_);
   vertical_ = lanczos_axis_weights(height, height / 2);
   in_width_ = width;
   in_height_ = height;
@@ -198,9 +217,9 @@ void HalfSizeLanczos::allocate_outputs() {
 void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
                                    std::int16_t* planes) {
   const auto any = [&](int begin, int end) {
-    kernels::resample_row_any(bgra_row, horizontal_.first.data(), horizontal_.count.data(),
-                              horizontal_.weights.data(), horizontal_.taps, begin, end, planes,
-                              plane_stride_);
+    const AxisWeights& axis = horizontal_in_fours_;
+    kernels::resample_row_any(bgra_row, axis.first.data(), axis.count.data(), axis.weights.data(),
+                              axis.taps, begin, end, planes, plane_stride_);
   };
   if (fast_begin_ == fast_end_) {
     any(0, out_width_);

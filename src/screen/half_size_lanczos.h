@@ -56,6 +56,8 @@ class HalfSizeLanczos {
   int out_height_ = 0;
   AxisWeights horizontal_;
   AxisWeights vertical_;
+  // horizontal_ over windows of whole groups of four inputs, for the general kernel.
+  AxisWeights horizontal_in_fours_;
   // Outputs [fast_begin_, fast_end_) of a row share one set of 2:1 weights.
   int fast_begin_ = 0;
   int fast_end_ = 0;

@@ -214,24 +214,52 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
   }
 }
 
+// The sum of each of the four lanes of every 128-bit block.
+template <class D, class V>
+HWY_INLINE auto sum_of_blocks(D d, V v) {
+  if constexpr (hn::MaxLanes(d) > 4) {
+    const hn::Half<D> dh;
+    return sum_of_blocks(dh, hn::Add(hn::LowerHalf(dh, v), hn::UpperHalf(dh, v)));
+  } else {
+    return v;
+  }
+}
+
 void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count,
                     const std::int32_t* weights, int taps, int begin, int end, std::int16_t* planes,
                     std::size_t stride) {
-  // One pixel's four samples per vector: few outputs take this path in the common case.
-  const hn::FixedTag<std::int32_t, 4> d32;
-  const hn::FixedTag<std::uint8_t, 4> d8;
+  // A vector holds the four samples of one or more pixels, each pixel's lanes multiplied by its
+  // tap's weight; the blocks are added up at the end. Taps beyond the last whole vector go one
+  // pixel at a time.
+  const hn::CappedTag<std::int32_t, 16> d32;
+  const hn::Rebind<std::uint8_t, decltype(d32)> d8;
+  const hn::FixedTag<std::int32_t, 4> d32x4;
+  const hn::FixedTag<std::uint8_t, 4> d8x4;
+  const int pixels = int(hn::Lanes(d32)) / 4;
+  HWY_ALIGN std::int32_t spread[hn::MaxLanes(d32)];
+  for (int i = 0; i < int(hn::Lanes(d32)); ++i) {
+    spread[i] = i / 4;
+  }
+  const auto by_pixel = hn::SetTableIndices(d32, spread);
   for (int x = begin; x < end; ++x) {
     const std::uint8_t* in = bgra + 4 * first[x];
     const std::int32_t* k = weights + std::size_t(x) * taps;
-    auto sum = hn::Set(d32, kRoundingBias);
-    for (int t = 0; t < count[x]; ++t) {
-      sum =
-          hn::Add(sum, hn::Mul(hn::PromoteTo(d32, hn::LoadU(d8, in + 4 * t)), hn::Set(d32, k[t])));
+    auto wide = hn::Zero(d32);
+    int t = 0;
+    for (; t + pixels <= count[x]; t += pixels) {
+      const auto samples = hn::PromoteTo(d32, hn::LoadU(d8, in + 4 * t));
+      wide = hn::Add(wide, hn::Mul(samples, hn::TableLookupLanes(hn::LoadDup128(d32, k + t),
+                                                                 by_pixel)));
+    }
+    auto sum = hn::Add(sum_of_blocks(d32, wide), hn::Set(d32x4, kRoundingBias));
+    for (; t < count[x]; ++t) {
+      sum = hn::Add(sum, hn::Mul(hn::PromoteTo(d32x4, hn::LoadU(d8x4, in + 4 * t)),
+                                 hn::Set(d32x4, k[t])));
     }
     sum = hn::ShiftRight<kWeightFractionBits>(sum);
-    sum = hn::Min(hn::Max(sum, hn::Zero(d32)), hn::Set(d32, 255));
+    sum = hn::Min(hn::Max(sum, hn::Zero(d32x4)), hn::Set(d32x4, 255));
     alignas(16) std::int32_t bgrx[4];
-    hn::Store(sum, d32, bgrx);
+    hn::Store(sum, d32x4, bgrx);
     for (int colour = 0; colour < 3; ++colour) {
       planes[colour * stride + x] = std::int16_t(bgrx[2 - colour]);
     }

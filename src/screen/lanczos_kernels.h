@@ -40,7 +40,8 @@ void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
                          int end, std::int16_t* planes, std::size_t stride,
                          const std::uint8_t* prefetch, std::size_t prefetch_bytes);
 
-// Output pixels [begin, end) of a horizontal pass with any weights, straight from BGRA.
+// Output pixels [begin, end) of a horizontal pass with any weights, straight from BGRA. Fastest
+// where count[x] is a multiple of 4; reads up to 3 weights past the last output's `taps`.
 void resample_row_any(const std::uint8_t* bgra, const int* first, const int* count,
                       const std::int32_t* weights, int taps, int begin, int end,
                       std::int16_t* planes, std::size_t stride);
