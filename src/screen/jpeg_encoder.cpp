@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 // jpeglib.h uses FILE and size_t without including their headers.
@@ -37,6 +38,8 @@ struct JpegEncoder::Codec {
   int padded_width[3] = {};
   std::vector<std::uint8_t> band;
 
+  // Our own reason for the failure, else the library's message for it.
+  std::string reason();
   [[noreturn]] void fail();
   void write_bands(const Yuv420Image& image, int rows);
   void write_band(const Yuv420Image& image);
@@ -76,24 +79,27 @@ boolean JpegEncoder::Codec::grow_destination(j_compress_ptr cinfo) {
   }
   if (!grown) {
     codec.own_reason = "no memory left for the JPEG output";
-    jump_back(reinterpret_cast<j_common_ptr>(cinfo));
+    std::longjmp(codec.failed, 1);
   }
   codec.destination.next_output_byte = codec.buffer.data() + used;
   codec.destination.free_in_buffer = codec.buffer.size() - used;
   return TRUE;
 }
 
-void JpegEncoder::Codec::fail() {
-  std::string reason = own_reason != nullptr ? own_reason : "";
-  if (own_reason == nullptr) {
-    char text[JMSG_LENGTH_MAX];
-    (*errors.format_message)(reinterpret_cast<j_common_ptr>(&cinfo), text);
-    reason = text;
+std::string JpegEncoder::Codec::reason() {
+  if (own_reason != nullptr) {
+    return std::exchange(own_reason, nullptr);
   }
-  own_reason = nullptr;
+  char text[JMSG_LENGTH_MAX];
+  (*errors.format_message)(reinterpret_cast<j_common_ptr>(&cinfo), text);
+  return text;
+}
+
+void JpegEncoder::Codec::fail() {
+  const std::string why = reason();
   jpeg_abort_compress(&cinfo);
   open = false;
-  throw std::runtime_error("JPEG encoding failed: " + reason);
+  throw std::runtime_error("JPEG encoding failed: " + why);
 }
 
 JpegEncoder::JpegEncoder() : codec_(std::make_unique<Codec>()) {
@@ -103,10 +109,9 @@ JpegEncoder::JpegEncoder() : codec_(std::make_unique<Codec>()) {
   c.errors.output_message = Codec::drop_message;
   c.cinfo.client_data = &c;
   if (setjmp(c.failed) != 0) {
-    char text[JMSG_LENGTH_MAX];
-    (*c.errors.format_message)(reinterpret_cast<j_common_ptr>(&c.cinfo), text);
+    const std::string why = c.reason();
     jpeg_destroy_compress(&c.cinfo);
-    throw std::runtime_error(std::string("cannot start the JPEG encoder: ") + text);
+    throw std::runtime_error("cannot start the JPEG encoder: " + why);
   }
   jpeg_create_compress(&c.cinfo);
   c.destination.init_destination = Codec::init_destination;

@@ -5,24 +5,15 @@
 #include <string>
 #include <vector>
 
-#include <boost/beast/core/detail/base64.hpp>
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 #include <turbojpeg.h>
 
+#include "base64_bytes.h"
 #include "synthetic_frames.h"
 
 namespace zovan::screen {
 namespace {
-
-std::vector<std::uint8_t> from_base64(std::string_view text) {
-  std::vector<std::uint8_t> bytes(boost::beast::detail::base64::decoded_size(text.size()));
-  const auto [written, read] =
-      boost::beast::detail::base64::decode(bytes.data(), text.data(), text.size());
-  EXPECT_EQ(read, text.substr(0, text.find_last_not_of('=') + 1).size());
-  bytes.resize(written);
-  return bytes;
-}
 
 // What the markers of a JPEG stream say about its frame.
 struct JpegLayout {
@@ -102,7 +93,7 @@ TEST(FrameEncoder, GivesBaselineJfif420AtHalfTheCapturedSize) {
   FrameEncoder encoder;
   for (const auto& s : sizes) {
     const auto bgra = test::synthetic_frame(test::FrameKind::desktop, s.width, s.height);
-    const auto jpeg = from_base64(encoder.encode(view(bgra, s.width, s.height)));
+    const auto jpeg = test::from_base64(encoder.encode(view(bgra, s.width, s.height)));
     const JpegLayout layout = read_layout(jpeg);
     EXPECT_TRUE(layout.jfif) << s.width;
     EXPECT_EQ(layout.frame_markers, 1);
@@ -134,7 +125,7 @@ TEST(FrameEncoder, KeepsColoursInPlaceUpToTheLastRowAndColumn) {
         bgra[i + 2] = 220;   // red
         bgra[i + 3] = 0xA5;  // unused, must not leak in
       }
-      const Decoded d = decode(from_base64(encoder.encode(view(bgra, width, height))));
+      const Decoded d = decode(test::from_base64(encoder.encode(view(bgra, width, height))));
       ASSERT_EQ(d.rgb.size(), std::size_t(width / 2) * (height / 2) * 3);
       for (std::size_t i = 0; i < d.rgb.size(); i += 3) {
         ASSERT_NEAR(d.rgb[i], 220, 4)
@@ -152,7 +143,7 @@ TEST(FrameEncoder, KeepsColoursInPlaceUpToTheLastRowAndColumn) {
 TEST(FrameEncoder, ShowsTheCapturedPictureAtQuality35) {
   const auto bgra = test::synthetic_frame(test::FrameKind::photo, 640, 480);
   FrameEncoder encoder;
-  const auto jpeg = from_base64(encoder.encode(view(bgra, 640, 480)));
+  const auto jpeg = test::from_base64(encoder.encode(view(bgra, 640, 480)));
   HalfSizeLanczos resizer;
   const RgbImage& half = resizer.resize(bgra, 640, 480);
   const Decoded d = decode(jpeg);
@@ -175,7 +166,7 @@ TEST(FrameEncoder, RefusesAFrameWithNothingLeftAtHalfSize) {
   EXPECT_THROW(encoder.encode(view(bgra, 600, 1)), std::runtime_error);
   // And carries on with the next usable frame.
   const auto good = test::synthetic_frame(test::FrameKind::noise, 20, 20);
-  EXPECT_EQ(decode(from_base64(encoder.encode(view(good, 20, 20)))).width, 10);
+  EXPECT_EQ(decode(test::from_base64(encoder.encode(view(good, 20, 20)))).width, 10);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include <boost/beast/core/detail/base64.hpp>
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
 
 #include "screen/frame_encoder.h"
 #include "screen/half_size_lanczos.h"
 
+#include "base64_bytes.h"
 #include "synthetic_frames.h"
 
 namespace zovan::screen {
@@ -35,12 +35,6 @@ std::vector<std::uint8_t> turbojpeg_of(const Yuv420Image& image) {
   return bytes;
 }
 
-std::vector<std::uint8_t> from_base64(std::string_view text) {
-  std::vector<std::uint8_t> bytes(boost::beast::detail::base64::decoded_size(text.size()));
-  bytes.resize(boost::beast::detail::base64::decode(bytes.data(), text.data(), text.size()).first);
-  return bytes;
-}
-
 struct Size {
   int width, height;
 };
@@ -62,7 +56,7 @@ TEST(JpegEncoder, GivesTurboJpegsBytesForTheSamePlanes) {
     EXPECT_EQ(std::vector<std::uint8_t>(ours.begin(), ours.end()), expected)
         << width << "x" << height << ": planes encoded at once";
     // The frame encoder hands each band over while the resize is still making the next.
-    EXPECT_EQ(from_base64(frames.encode({width, height, bgra})), expected)
+    EXPECT_EQ(test::from_base64(frames.encode({width, height, bgra})), expected)
         << width << "x" << height << ": bands encoded as they are made";
   }
 }

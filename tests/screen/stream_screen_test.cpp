@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <boost/beast/core/detail/base64.hpp>
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
+
+#include "base64_bytes.h"
 
 namespace zovan::screen {
 namespace {
@@ -83,8 +84,7 @@ struct FrameSize {
 
 FrameSize size_of(const Emitted& frame) {
   const auto text = frame.data.at("image").as_string();
-  std::vector<std::uint8_t> jpeg(boost::beast::detail::base64::decoded_size(text.size()));
-  jpeg.resize(boost::beast::detail::base64::decode(jpeg.data(), text.data(), text.size()).first);
+  const std::vector<std::uint8_t> jpeg = test::from_base64(text);
   FrameSize size;
   int subsampling = 0;
   int colorspace = 0;
