@@ -19,10 +19,15 @@ const desktopScript = process.env.ZOVAN_DESKTOP ||
 function ownDesktop() {
   const state = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'zovan-fault-')), 'state');
   execFileSync(desktopScript, ['start', state]);
+  // A bus address has '=' in it: a line is split at its first one.
   const vars = Object.fromEntries(fs.readFileSync(state, 'utf8').trim().split('\n')
-    .map((line) => line.split('=')));
+    .map((line) => [line.slice(0, line.indexOf('=')), line.slice(line.indexOf('=') + 1)]));
   return {
-    env: { DISPLAY: vars.DISPLAY, XDG_RUNTIME_DIR: vars.XDG_RUNTIME_DIR },
+    env: {
+      DISPLAY: vars.DISPLAY,
+      XDG_RUNTIME_DIR: vars.XDG_RUNTIME_DIR,
+      DBUS_SESSION_BUS_ADDRESS: vars.DBUS_SESSION_BUS_ADDRESS,
+    },
     killX: () => process.kill(Number(vars.ZOVAN_XVFB_PID), 'SIGKILL'),
     stop: () => {
       execFileSync(desktopScript, ['stop', state]);
