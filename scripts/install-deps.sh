@@ -18,6 +18,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb x11-xserver-utils x11-xkb-utils xdotool x11-apps trayer
+  # the virtual desktop's session bus
+  dbus-daemon
   # the desktop shell test: xwininfo and xprop, and ImageMagick's import for screenshots
   x11-utils imagemagick
   # private network namespaces for the address probe test (unshare is in util-linux)
