@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/json/serialize.hpp>
+
 #include "net/socket_io/packet.h"
 
 #include "fuzz_check.h"
@@ -37,6 +39,13 @@ bool same_after_trip(const boost::json::value& before, const boost::json::value&
     return b != nullptr && std::equal(a->begin(), a->end(), b->begin(), b->end(), same_after_trip);
   }
   return before == after;
+}
+
+// Whether two packets are the same, NaN included: Boost.JSON 1.81 reads a zero with a huge
+// exponent ("0e400") as NaN, which equals nothing, not even itself. Its text does.
+bool identical(const Packet& a, const Packet& b) {
+  return a.type == b.type && a.nsp == b.nsp && a.id == b.id && a.attachments == b.attachments &&
+         boost::json::serialize(a.data) == boost::json::serialize(b.data);
 }
 
 bool all_finite(const boost::json::value& value) {
@@ -77,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> attachments;
     for (std::size_t i = 0; i < packet->attachments; ++i) attachments.emplace_back(i, '\xff');
     if (!reassemble(whole, attachments)) {
-      check(whole == *packet, "a refused reassembly leaves the packet alone");
+      check(identical(whole, *packet), "a refused reassembly leaves the packet alone");
       return 0;
     }
     check(whole.attachments == 0 && whole.type != packet->type, "reassembled packet is plain");
