@@ -1,10 +1,11 @@
 // The frame pipeline stage by stage on deterministic frames, beside the same work done with
 // Pillow in the same run, and one memcpy of each frame as the floor.
 //
-//   frame_pipeline_bench [--pillow_repeats=N] [--paired_rounds=R] [google benchmark flags]
-// N = 0 skips the Pillow baseline. R > 0 (default 7) also times ours and Pillow in turn on the
-// 1920x1080 frames, R rounds each, and prints the ratio round by round: the host's speed drifts
-// over the seconds between the benchmarks above and Pillow's run, and pairing takes that out.
+//   frame_pipeline_bench [--pillow_repeats=N] [--pairs=P] [google benchmark flags]
+// N = 0 skips the Pillow baseline. P > 0 (default 61) also times ours and Pillow in turn on the
+// 1920x1080 frames, P pairs of frames each, and prints the median ratio of the pairs: the host's
+// speed drifts over the seconds between the benchmarks above and Pillow's run, and pairing
+// takes that out.
 
 #include <algorithm>
 #include <chrono>
@@ -14,11 +15,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <boost/json.hpp>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "screen/frame_encoder.h"
@@ -216,9 +221,7 @@ void print_summary(const std::vector<Frame>& frames, const std::map<std::string,
 }
 
 // Milliseconds per frame of our whole encoding, the median of `frames` in a row.
-double time_ours(const Frame& f, int frames) {
-  zovan::screen::FrameEncoder encoder;
-  benchmark::DoNotOptimize(encoder.encode(view(f)).data());  // buffers sized before timing
+double time_ours(zovan::screen::FrameEncoder& encoder, const Frame& f, int frames) {
   std::vector<double> ms;
   for (int i = 0; i < frames; ++i) {
     const auto start = std::chrono::steady_clock::now();
@@ -230,25 +233,108 @@ double time_ours(const Frame& f, int frames) {
   return ms[ms.size() / 2];
 }
 
-void print_paired_rounds(const std::vector<Frame>& frames, int rounds) {
-  std::printf("\npaired rounds (ours: median of 20 encodings, then Pillow: median total of 5)\n");
+// The Pillow pipeline kept running on one frame, timing one encoding whenever asked, so that
+// its frames and ours can alternate within milliseconds.
+class PillowWorker {
+ public:
+  explicit PillowWorker(const Frame& f)
+      : path_(std::filesystem::temp_directory_path() /
+              ("zovan-frame-bench-" + std::to_string(::getpid()) + ".bgra")) {
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(f.bgra.data()), std::streamsize(f.bgra.size()));
+    int to_child[2], from_child[2];
+    if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) {
+      throw std::runtime_error("no pipe for the Pillow worker");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
+    for (const int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) {
+      posix_spawn_file_actions_addclose(&actions, fd);
+    }
+    const std::string width = std::to_string(f.width), height = std::to_string(f.height);
+    const std::string path = path_.string();
+    const char* argv[] = {"/usr/bin/python3", ZOVAN_PILLOW_PIPELINE_SCRIPT, "--serve", width.c_str(),
+                          height.c_str(), path.c_str(), nullptr};
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr,
+                                    const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    requests_ = ::fdopen(to_child[1], "w");
+    answers_ = ::fdopen(from_child[0], "r");
+    if (spawned != 0 || read_line() != "ready") {
+      throw std::runtime_error("the Pillow worker did not start");
+    }
+  }
+  PillowWorker(const PillowWorker&) = delete;
+  PillowWorker& operator=(const PillowWorker&) = delete;
+  ~PillowWorker() {
+    std::fclose(requests_);  // end of its input ends the worker
+    std::fclose(answers_);
+    ::waitpid(pid_, nullptr, 0);
+    std::filesystem::remove(path_);
+  }
+
+  double time_one() {
+    std::fputs("\n", requests_);
+    std::fflush(requests_);
+    return std::atof(read_line().c_str());
+  }
+
+ private:
+  std::string read_line() {
+    char line[64];
+    return std::fgets(line, sizeof line, answers_) ? std::string(line, std::strcspn(line, "\n"))
+                                                   : std::string();
+  }
+
+  std::filesystem::path path_;
+  pid_t pid_ = -1;
+  FILE* requests_ = nullptr;
+  FILE* answers_ = nullptr;
+};
+
+double quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  return values[std::size_t(q * double(values.size() - 1) + 0.5)];
+}
+
+// Ours (the median of three frames) and one Pillow frame in turn, the order swapped every
+// pair, so that both sides of a ratio ran within a tenth of a second of each other. Both run on
+// this one processor: the one waiting leaves it to the other, so it never idles and slows down
+// between turns, and both see the same clock and neighbours.
+void print_paired_frames(const std::vector<Frame>& frames, int pairs) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);  // the worker inherits it
+  std::printf("\npaired frames (%d pairs of ours, the median of 3 frames, and one Pillow frame)\n",
+              pairs);
+  std::printf("%-18s %12s %12s %14s %18s\n", "frame", "ours (ms)", "Pillow (ms)",
+              "Pillow / ours", "quartiles");
   for (const Frame& f : frames) {
     if (f.width != 1920) {
       continue;
     }
-    std::vector<double> ratios;
-    std::printf("%-18s", f.name.c_str());
-    for (int r = 0; r < rounds; ++r) {
-      const double ours = time_ours(f, 20);
-      const boost::json::object pillow = run_pillow({f}, 5);
-      const auto* p = pillow.if_contains(f.name);
-      const double theirs = p != nullptr ? number(p->at("total")) : 0.0;
-      ratios.push_back(ours > 0 ? theirs / ours : 0.0);
-      std::printf("  %.2f/%.1f=%.1f", ours, theirs, ratios.back());
-      std::fflush(stdout);
+    PillowWorker pillow(f);
+    zovan::screen::FrameEncoder encoder;
+    time_ours(encoder, f, 3);  // buffers sized before timing
+    std::vector<double> ours, theirs, ratios;
+    for (int i = 0; i < pairs; ++i) {
+      if (i % 2 == 0) {
+        ours.push_back(time_ours(encoder, f, 3));
+        theirs.push_back(pillow.time_one());
+      } else {
+        theirs.push_back(pillow.time_one());
+        ours.push_back(time_ours(encoder, f, 3));
+      }
+      ratios.push_back(theirs.back() / ours.back());
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("  | median Pillow / ours %.1f\n", ratios[ratios.size() / 2]);
+    std::printf("%-18s %12.2f %12.1f %14.1f %8.1f to %5.1f\n", f.name.c_str(),
+                quantile(ours, 0.5), quantile(theirs, 0.5), quantile(ratios, 0.5),
+                quantile(ratios, 0.25), quantile(ratios, 0.75));
   }
 }
 
@@ -256,13 +342,13 @@ void print_paired_rounds(const std::vector<Frame>& frames, int rounds) {
 
 int main(int argc, char** argv) {
   int pillow_repeats = 10;
-  int paired_rounds = 7;
+  int pairs = 61;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (std::strncmp(argv[i], "--pillow_repeats=", 17) == 0) {
       pillow_repeats = std::atoi(argv[i] + 17);
-    } else if (std::strncmp(argv[i], "--paired_rounds=", 16) == 0) {
-      paired_rounds = std::atoi(argv[i] + 16);
+    } else if (std::strncmp(argv[i], "--pairs=", 8) == 0) {
+      pairs = std::atoi(argv[i] + 8);
     } else {
       rest.push_back(argv[i]);
     }
@@ -276,8 +362,8 @@ int main(int argc, char** argv) {
   const boost::json::object pillow =
       pillow_repeats > 0 ? run_pillow(frames, pillow_repeats) : boost::json::object{};
   print_summary(frames, reporter.ms, pillow);
-  if (pillow_repeats > 0 && paired_rounds > 0) {
-    print_paired_rounds(frames, paired_rounds);
+  if (pillow_repeats > 0 && pairs > 0) {
+    print_paired_frames(frames, pairs);
   }
   benchmark::Shutdown();
   return 0;

@@ -2,8 +2,12 @@
 encoder is measured against.
 
 usage: pillow_pipeline.py REPEATS NAME WIDTH HEIGHT FILE.bgra [NAME WIDTH HEIGHT FILE ...]
+       pillow_pipeline.py --serve WIDTH HEIGHT FILE.bgra
 Prints one JSON object: {name: {stage: median milliseconds}} for the stages convert
 (frombytes BGRX), resize (LANCZOS to half), jpeg (quality 35), base64 and total.
+With --serve: prints "ready" once the frame is read, then for every line read from standard
+input encodes the frame once and prints the milliseconds it took, so that another program can
+time its own work in between.
 """
 import base64
 import io
@@ -29,7 +33,20 @@ def one_frame(data, size):
     return [(b - a) * 1000 for a, b in zip(marks, marks[1:])]
 
 
+def serve(args):
+    size, path = (int(args[0]), int(args[1])), args[2]
+    with open(path, "rb") as f:
+        data = f.read()
+    one_frame(data, size)  # warm-up
+    print("ready", flush=True)
+    for _ in sys.stdin:
+        print(f"{sum(one_frame(data, size)):.4f}", flush=True)
+
+
 def main(args):
+    if len(args) == 4 and args[0] == "--serve":
+        serve(args[1:])
+        return
     if len(args) < 5 or (len(args) - 1) % 4 != 0:
         sys.exit(__doc__)
     repeats = int(args[0])
