@@ -147,9 +147,14 @@ const std::int16_t* const* HalfSizeLanczos::taps_of(int y, int extra) {
   const int first = vertical_.first[y];
   const int count = vertical_.count[y] + extra;
   const std::size_t row_bytes = std::size_t(in_width_) * 4;
+  // Each row fetches one this far ahead, far enough that it arrives in time while the vertical
+  // pass and the JPEG bands in between read no source: with the next row instead, frames took
+  // 3 % longer, and 10 % longer while other machines on the host were busy with memory.
+  constexpr int kFetchRowsAhead = 4;
   for (; next_row_ < first + count; ++next_row_) {
     const std::uint8_t* row = source_ + next_row_ * row_bytes;
-    resample_row(row, next_row_ + 1 < in_height_ ? row + row_bytes : nullptr, ring_slot(next_row_));
+    const bool fetch = next_row_ + kFetchRowsAhead < in_height_;
+    resample_row(row, fetch ? row + kFetchRowsAhead * row_bytes : nullptr, ring_slot(next_row_));
   }
   for (int t = 0; t < count; ++t) {
     row_pointers_[t] = ring_slot(first + t);
@@ -214,7 +219,7 @@ void HalfSizeLanczos::allocate_outputs() {
   pair_rows_.assign(pair_stride_ * 6);
 }
 
-void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
+void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint8_t* row_to_fetch,
                                    std::int16_t* planes) {
   const auto any = [&](int begin, int end) {
     const AxisWeights& axis = horizontal_in_fours_;
@@ -230,7 +235,7 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint
     // outputs overwrite them after.
     kernels::halve_row_symmetric(split_.data(), split_stride_, flat_blocks_.data() + 1,
                                  fast_weights_.data(), 0, fast_end_, planes, plane_stride_,
-                                 next_row, std::size_t(in_width_) * 4);
+                                 row_to_fetch, std::size_t(in_width_) * 4);
     any(0, fast_begin_);
     any(fast_end_, out_width_);
   }

@@ -46,7 +46,7 @@ class HalfSizeLanczos {
   const std::int16_t* const* taps_of(int y, int extra);
   void prepare(int width, int height);
   void allocate_outputs();
-  void resample_row(const std::uint8_t* bgra_row, const std::uint8_t* next_row,
+  void resample_row(const std::uint8_t* bgra_row, const std::uint8_t* row_to_fetch,
                     std::int16_t* planes);
   std::int16_t* ring_slot(int row);
 

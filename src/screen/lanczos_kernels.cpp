@@ -9,7 +9,6 @@
 // Compiled once per SIMD target; HWY_DYNAMIC_DISPATCH picks the best one this CPU runs.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "screen/lanczos_kernels.cpp"
-#include <hwy/cache_control.h>
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
@@ -167,10 +166,11 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
                        const std::uint8_t* prefetch, std::size_t prefetch_bytes) {
   const D16 d16;
   const int n = int(hn::Lanes(d16));
-  // The next source row is fetched two cache lines per output vector (three per step, one of
-  // each colour) of this compute-bound loop, so memory and arithmetic overlap. Fetched in one
-  // burst by the split instead, most requests wait for a free miss buffer: measured 14 % slower
-  // for the whole resize.
+  // A source row still to come is fetched into L2 six cache lines per output vector of this
+  // compute-bound loop, so memory and arithmetic overlap. Fetched in one burst by the split
+  // instead, most requests wait for a free miss buffer: measured 14 % slower for the whole
+  // resize. Into L2 rather than L1, rows ahead fit beside the rows and planes in use; from L1 the
+  // split would gain little, as the hardware fetches a row it reads in order.
   constexpr int kFetchLinesPerStep = 6;
   const std::uint8_t* fetch = prefetch;
   const std::uint8_t* fetch_end = prefetch == nullptr ? nullptr : prefetch + prefetch_bytes;
@@ -209,7 +209,7 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
       }
     }
     for (int line = 0; line < kFetchLinesPerStep && fetch < fetch_end; ++line, fetch += 64) {
-      hwy::Prefetch(fetch);
+      __builtin_prefetch(fetch, /*write=*/0, /*locality=*/1);  // prefetcht2 on x86: to L2
     }
   }
 }
