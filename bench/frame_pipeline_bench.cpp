@@ -21,10 +21,12 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/json.hpp>
+#include <unistd.h>
+#ifndef _WIN32
 #include <sched.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include "screen/frame_encoder.h"
 
@@ -220,6 +222,10 @@ void print_summary(const std::vector<Frame>& frames, const std::map<std::string,
   }
 }
 
+#ifndef _WIN32
+// The Pillow baseline runs beside the Linux build only: the Windows build under Wine cannot start
+// the Linux Python, so it has no pairs either.
+
 // Milliseconds per frame of our whole encoding, the median of `frames` in a row.
 double time_ours(zovan::screen::FrameEncoder& encoder, const Frame& f, int frames) {
   std::vector<double> ms;
@@ -338,6 +344,8 @@ void print_paired_frames(const std::vector<Frame>& frames, int pairs) {
   }
 }
 
+#endif  // _WIN32
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -362,9 +370,11 @@ int main(int argc, char** argv) {
   const boost::json::object pillow =
       pillow_repeats > 0 ? run_pillow(frames, pillow_repeats) : boost::json::object{};
   print_summary(frames, reporter.ms, pillow);
+#ifndef _WIN32
   if (pillow_repeats > 0 && pairs > 0) {
     print_paired_frames(frames, pairs);
   }
+#endif
   benchmark::Shutdown();
   return 0;
 }
