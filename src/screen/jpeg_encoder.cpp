@@ -1,16 +1,20 @@
 #include "screen/jpeg_encoder.h"
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-// jpeglib.h uses FILE and size_t without including their headers.
+// jpeglib.h uses FILE and size_t without including their headers. The internals give the
+// transform's entry point, which flat blocks bypass.
+#define JPEG_INTERNALS
 #include <jpeglib.h>
 
 namespace zovan::screen {
@@ -37,6 +41,22 @@ struct JpegEncoder::Codec {
   bool extend_edges = false;
   int padded_width[3] = {};
   std::vector<std::uint8_t> band;
+
+  // The library's transform and quantiser of one row of blocks, and what it makes of a block of
+  // one value v through each quantisation table: dc[table][v] where that block's other 63
+  // coefficients are 0 (as the integer transform of a constant gives), else kUnknown. Worked
+  // out once by the library itself, for the tables they were made with.
+  using ForwardDct = void (*)(j_compress_ptr, jpeg_component_info*, JSAMPARRAY, JBLOCKROW,
+                              JDIMENSION, JDIMENSION, JDIMENSION);
+  static constexpr int kUnknown = 1 << 16;
+  ForwardDct library_dct = nullptr;
+  std::array<bool, 2> learned{};
+  std::array<std::array<std::uint16_t, DCTSIZE2>, 2> dc_tables{};
+  std::array<std::array<int, 256>, 2> dc{};
+  void learn_flat_blocks();
+  static void forward_dct(j_compress_ptr cinfo, jpeg_component_info* component,
+                          JSAMPARRAY samples, JBLOCKROW blocks, JDIMENSION start_row,
+                          JDIMENSION start_col, JDIMENSION count);
 
   // Our own reason for the failure, else the library's message for it.
   std::string reason();
@@ -169,6 +189,7 @@ void JpegEncoder::start(const Yuv420Image& image) {
   // in the transform and quantiser against 17 %).
   cinfo.dct_method = JDCT_ISLOW;
   jpeg_start_compress(&cinfo, TRUE);
+  c.learn_flat_blocks();
   c.open = true;
   c.next_row = 0;
 }
@@ -179,6 +200,79 @@ void JpegEncoder::rows_ready(const Yuv420Image& image, int rows) {
     c.fail();
   }
   c.write_bands(image, std::min(rows, image.height));
+}
+
+void JpegEncoder::Codec::learn_flat_blocks() {
+  library_dct = cinfo.fdct->forward_DCT;
+  cinfo.fdct->forward_DCT = forward_dct;
+  for (int t = 0; t < 2; ++t) {
+    const JQUANT_TBL* table = cinfo.quant_tbl_ptrs[t];
+    if (table == nullptr) {
+      dc[t].fill(kUnknown);
+      learned[t] = false;
+      continue;
+    }
+    if (learned[t] && std::equal(dc_tables[t].begin(), dc_tables[t].end(), table->quantval)) {
+      continue;  // the same table as the last frame's
+    }
+    std::copy_n(table->quantval, DCTSIZE2, dc_tables[t].begin());
+    learned[t] = true;
+    jpeg_component_info component = cinfo.comp_info[0];
+    component.quant_tbl_no = t;
+    std::array<JSAMPLE, DCTSIZE2> samples{};
+    JSAMPROW rows[DCTSIZE];
+    for (int r = 0; r < DCTSIZE; ++r) {
+      rows[r] = samples.data() + r * DCTSIZE;
+    }
+    JBLOCK block;
+    for (int v = 0; v < 256; ++v) {
+      samples.fill(JSAMPLE(v));
+      library_dct(&cinfo, &component, rows, &block, 0, 0, 1);
+      const bool dc_only = std::all_of(block + 1, block + DCTSIZE2, [](JCOEF k) { return k == 0; });
+      dc[t][v] = dc_only ? block[0] : kUnknown;
+    }
+  }
+}
+
+void JpegEncoder::Codec::forward_dct(j_compress_ptr cinfo, jpeg_component_info* component,
+                                     JSAMPARRAY samples, JBLOCKROW blocks, JDIMENSION start_row,
+                                     JDIMENSION start_col, JDIMENSION count) {
+  // Flat areas are common on a desktop; their blocks need neither transform nor quantiser.
+  Codec& c = of(cinfo);
+  if (component->quant_tbl_no > 1) {
+    c.library_dct(cinfo, component, samples, blocks, start_row, start_col, count);
+    return;
+  }
+  const std::array<int, 256>& dc = c.dc[component->quant_tbl_no];
+  // Blocks the library transforms wait in a run, so that consecutive ones take one call.
+  JDIMENSION run = 0;
+  for (JDIMENSION b = 0; b < count; ++b) {
+    const JDIMENSION column = start_col + b * DCTSIZE;
+    std::uint64_t first;
+    std::memcpy(&first, samples[start_row] + column, 8);
+    bool flat = first == (first & 0xFF) * 0x0101010101010101ULL;
+    for (int r = 1; r < DCTSIZE && flat; ++r) {
+      std::uint64_t row;
+      std::memcpy(&row, samples[start_row + r] + column, 8);
+      flat = row == first;
+    }
+    const int value = flat ? dc[first & 0xFF] : kUnknown;
+    if (value == kUnknown) {
+      ++run;
+      continue;
+    }
+    if (run > 0) {
+      c.library_dct(cinfo, component, samples, blocks + (b - run), start_row,
+                    column - run * DCTSIZE, run);
+      run = 0;
+    }
+    std::fill_n(blocks[b], DCTSIZE2, JCOEF(0));
+    blocks[b][0] = JCOEF(value);
+  }
+  if (run > 0) {
+    c.library_dct(cinfo, component, samples, blocks + (count - run), start_row,
+                  start_col + (count - run) * DCTSIZE, run);
+  }
 }
 
 std::span<const std::uint8_t> JpegEncoder::finish() {

@@ -61,6 +61,39 @@ TEST(JpegEncoder, GivesTurboJpegsBytesForTheSamePlanes) {
   }
 }
 
+TEST(JpegEncoder, BlocksOfOneValueGiveTheLibrarysOwnCoefficients) {
+  // Blocks of one value skip the transform. Every value in every plane, through both
+  // quantisation tables, beside blocks that differ in one sample, in either order within an MCU.
+  constexpr int kSide = 256;  // 16x16 MCUs, one per value
+  Yuv420Image image{kSide, kSide, kSide, kSide / 2};
+  image.luma.resize(std::size_t(kSide) * kSide);
+  image.cb.resize(std::size_t(kSide / 2) * (kSide / 2));
+  image.cr.resize(image.cb.size());
+  const auto value_at = [](int mcu_x, int mcu_y) { return mcu_y * 16 + mcu_x; };
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const int v = value_at(x / 16, y / 16);
+      // In odd MCUs the right blocks differ in one sample, in even ones the left blocks.
+      const bool marked = (x / 8) % 2 == v % 2 && x % 8 == 3 && y % 8 == 5;
+      image.luma[std::size_t(y) * kSide + x] = std::uint8_t(marked ? v ^ 1 : v);
+    }
+  }
+  for (int y = 0; y < kSide / 2; ++y) {
+    for (int x = 0; x < kSide / 2; ++x) {
+      const int v = value_at(x / 8, y / 8);
+      const std::size_t i = std::size_t(y) * (kSide / 2) + x;
+      image.cb[i] = std::uint8_t(255 - v);
+      image.cr[i] = std::uint8_t(v % 3 == 0 && x % 8 == 7 && y % 8 == 0 ? v ^ 2 : v);
+    }
+  }
+  JpegEncoder jpeg;
+  for (int frame = 0; frame < 2; ++frame) {  // the second with what the first worked out
+    const std::span<const std::uint8_t> bytes = jpeg.encode(image);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), turbojpeg_of(image))
+        << "frame " << frame;
+  }
+}
+
 TEST(JpegEncoder, RecoversFromAFrameLeftUnfinishedOrFinishedEarly) {
   HalfSizeLanczos resizer;
   const auto bgra = test::synthetic_frame(test::FrameKind::photo, 683, 385);
