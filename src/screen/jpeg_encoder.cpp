@@ -246,6 +246,13 @@ void JpegEncoder::Codec::forward_dct(j_compress_ptr cinfo, jpeg_component_info* 
   const std::array<int, 256>& dc = c.dc[component->quant_tbl_no];
   // Blocks the library transforms wait in a run, so that consecutive ones take one call.
   JDIMENSION run = 0;
+  const auto transform_run_before = [&](JDIMENSION end) {
+    if (run > 0) {
+      c.library_dct(cinfo, component, samples, blocks + (end - run), start_row,
+                    start_col + (end - run) * DCTSIZE, run);
+      run = 0;
+    }
+  };
   for (JDIMENSION b = 0; b < count; ++b) {
     const JDIMENSION column = start_col + b * DCTSIZE;
     std::uint64_t first;
@@ -261,18 +268,11 @@ void JpegEncoder::Codec::forward_dct(j_compress_ptr cinfo, jpeg_component_info* 
       ++run;
       continue;
     }
-    if (run > 0) {
-      c.library_dct(cinfo, component, samples, blocks + (b - run), start_row,
-                    column - run * DCTSIZE, run);
-      run = 0;
-    }
+    transform_run_before(b);
     std::fill_n(blocks[b], DCTSIZE2, JCOEF(0));
     blocks[b][0] = JCOEF(value);
   }
-  if (run > 0) {
-    c.library_dct(cinfo, component, samples, blocks + (count - run), start_row,
-                  start_col + (count - run) * DCTSIZE, run);
-  }
+  transform_run_before(count);
 }
 
 std::span<const std::uint8_t> JpegEncoder::finish() {
