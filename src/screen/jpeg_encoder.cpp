@@ -13,9 +13,11 @@
 #include <vector>
 
 // jpeglib.h uses FILE and size_t without including their headers. The internals give the
-// transform's entry point, which flat blocks bypass.
+// coefficient stage's entry point and the entropy coder's, between which our transform goes.
 #define JPEG_INTERNALS
 #include <jpeglib.h>
+
+#include "screen/dct_kernels.h"
 
 namespace zovan::screen {
 namespace {
@@ -42,21 +44,18 @@ struct JpegEncoder::Codec {
   int padded_width[3] = {};
   std::vector<std::uint8_t> band;
 
-  // The library's transform and quantiser of one row of blocks, and what it makes of a block of
-  // one value v through each quantisation table: dc[table][v] where that block's other 63
-  // coefficients are 0 (as the integer transform of a constant gives), else kUnknown. Worked
-  // out once by the library itself, for the tables they were made with.
-  using ForwardDct = void (*)(j_compress_ptr, jpeg_component_info*, JSAMPARRAY, JBLOCKROW,
-                              JDIMENSION, JDIMENSION, JDIMENSION);
-  static constexpr int kUnknown = 1 << 16;
-  ForwardDct library_dct = nullptr;
-  std::array<bool, 2> learned{};
-  std::array<std::array<std::uint16_t, DCTSIZE2>, 2> dc_tables{};
-  std::array<std::array<int, 256>, 2> dc{};
-  void learn_flat_blocks();
-  static void forward_dct(j_compress_ptr cinfo, jpeg_component_info* component,
-                          JSAMPARRAY samples, JBLOCKROW blocks, JDIMENSION start_row,
-                          JDIMENSION start_col, JDIMENSION count);
+  // The library's coefficient stage is replaced by our own, which transforms the blocks of
+  // several MCUs in one go with the library's arithmetic and hands each MCU to its entropy
+  // coder as the library would (edge blocks included), so the bytes are the same.
+  static constexpr int kMcusPerGroup = 4;
+  std::array<kernels::QuantDivisors, 2> divisors{};
+  JDIMENSION imcu_row = 0;  // of the frame being encoded
+  JBLOCK group[3][2][kMcusPerGroup * 2];
+  JBLOCK dummy[C_MAX_BLOCKS_IN_MCU];
+  void take_over_coefficients();
+  void transform_group(JSAMPIMAGE input, JDIMENSION first_mcu, int mcus, bool last_row);
+  void encode_group(JDIMENSION first_mcu, int mcus, bool last_row);
+  static boolean compress_band(j_compress_ptr cinfo, JSAMPIMAGE input);
 
   // Our own reason for the failure, else the library's message for it.
   std::string reason();
@@ -189,7 +188,7 @@ void JpegEncoder::start(const Yuv420Image& image) {
   // in the transform and quantiser against 17 %).
   cinfo.dct_method = JDCT_ISLOW;
   jpeg_start_compress(&cinfo, TRUE);
-  c.learn_flat_blocks();
+  c.take_over_coefficients();
   c.open = true;
   c.next_row = 0;
 }
@@ -202,77 +201,93 @@ void JpegEncoder::rows_ready(const Yuv420Image& image, int rows) {
   c.write_bands(image, std::min(rows, image.height));
 }
 
-void JpegEncoder::Codec::learn_flat_blocks() {
-  library_dct = cinfo.fdct->forward_DCT;
-  cinfo.fdct->forward_DCT = forward_dct;
+void JpegEncoder::Codec::take_over_coefficients() {
+  // What it is built for: three components in one interleaved scan, luma 2x2 blocks an MCU,
+  // each chroma one.
+  if (cinfo.comps_in_scan != 3 || cinfo.cur_comp_info[0]->MCU_width > 2 ||
+      cinfo.cur_comp_info[0]->MCU_height > 2 || cinfo.cur_comp_info[1]->MCU_blocks != 1 ||
+      cinfo.cur_comp_info[2]->MCU_blocks != 1) {
+    own_reason = "the encoder's own transform takes 4:2:0 in one scan only";
+    std::longjmp(failed, 1);
+  }
   for (int t = 0; t < 2; ++t) {
-    const JQUANT_TBL* table = cinfo.quant_tbl_ptrs[t];
-    if (table == nullptr) {
-      dc[t].fill(kUnknown);
-      learned[t] = false;
-      continue;
+    if (cinfo.quant_tbl_ptrs[t] != nullptr) {
+      divisors[t] = kernels::quant_divisors(cinfo.quant_tbl_ptrs[t]->quantval);
     }
-    if (learned[t] && std::equal(dc_tables[t].begin(), dc_tables[t].end(), table->quantval)) {
-      continue;  // the same table as the last frame's
-    }
-    std::copy_n(table->quantval, DCTSIZE2, dc_tables[t].begin());
-    learned[t] = true;
-    jpeg_component_info component = cinfo.comp_info[0];
-    component.quant_tbl_no = t;
-    std::array<JSAMPLE, DCTSIZE2> samples{};
-    JSAMPROW rows[DCTSIZE];
-    for (int r = 0; r < DCTSIZE; ++r) {
-      rows[r] = samples.data() + r * DCTSIZE;
-    }
-    JBLOCK block;
-    for (int v = 0; v < 256; ++v) {
-      samples.fill(JSAMPLE(v));
-      library_dct(&cinfo, &component, rows, &block, 0, 0, 1);
-      const bool dc_only = std::all_of(block + 1, block + DCTSIZE2, [](JCOEF k) { return k == 0; });
-      dc[t][v] = dc_only ? block[0] : kUnknown;
+  }
+  imcu_row = 0;
+  cinfo.coef->compress_data = compress_band;
+}
+
+boolean JpegEncoder::Codec::compress_band(j_compress_ptr cinfo, JSAMPIMAGE input) {
+  Codec& c = of(cinfo);
+  const bool last_row = c.imcu_row + 1 == cinfo->total_iMCU_rows;
+  for (JDIMENSION mcu = 0; mcu < cinfo->MCUs_per_row; mcu += kMcusPerGroup) {
+    const int mcus = int(std::min<JDIMENSION>(kMcusPerGroup, cinfo->MCUs_per_row - mcu));
+    c.transform_group(input, mcu, mcus, last_row);
+    c.encode_group(mcu, mcus, last_row);
+  }
+  ++c.imcu_row;
+  return TRUE;
+}
+
+void JpegEncoder::Codec::transform_group(JSAMPIMAGE input, JDIMENSION first_mcu, int mcus,
+                                         bool last_row) {
+  for (int ci = 0; ci < 3; ++ci) {
+    const jpeg_component_info& comp = *cinfo.cur_comp_info[ci];
+    const JDIMENSION first_block = first_mcu * JDIMENSION(comp.MCU_width);
+    const int blocks =
+        int(std::min<JDIMENSION>(JDIMENSION(mcus * comp.MCU_width), comp.width_in_blocks - first_block));
+    // Block rows below the image in its last MCU row are made up by the MCU loop.
+    const int block_rows = last_row ? comp.last_row_height : comp.MCU_height;
+    for (int y = 0; y < block_rows; ++y) {
+      const std::uint8_t* rows[DCTSIZE];
+      for (int r = 0; r < DCTSIZE; ++r) {
+        rows[r] = input[comp.component_index][y * DCTSIZE + r] + first_block * DCTSIZE;
+      }
+      kernels::transform_blocks(rows, blocks, divisors[std::min(comp.quant_tbl_no, 1)],
+                                group[ci][y][0]);
     }
   }
 }
 
-void JpegEncoder::Codec::forward_dct(j_compress_ptr cinfo, jpeg_component_info* component,
-                                     JSAMPARRAY samples, JBLOCKROW blocks, JDIMENSION start_row,
-                                     JDIMENSION start_col, JDIMENSION count) {
-  // Flat areas are common on a desktop; their blocks need neither transform nor quantiser.
-  Codec& c = of(cinfo);
-  if (component->quant_tbl_no > 1) {
-    c.library_dct(cinfo, component, samples, blocks, start_row, start_col, count);
-    return;
+void JpegEncoder::Codec::encode_group(JDIMENSION first_mcu, int mcus, bool last_row) {
+  for (int m = 0; m < mcus; ++m) {
+    const JDIMENSION mcu = first_mcu + JDIMENSION(m);
+    JBLOCKROW blocks[C_MAX_BLOCKS_IN_MCU];
+    int n = 0;
+    int dummies = 0;
+    // A made-up block is all zero but for the DC, which repeats that of the block before it in
+    // the MCU, as the library's own coefficient stage makes them.
+    const auto made_up = [&](int previous) {
+      JBLOCKROW block = &dummy[dummies++];
+      std::fill_n(block[0], DCTSIZE2, JCOEF(0));
+      block[0][0] = blocks[previous][0][0];
+      return block;
+    };
+    for (int ci = 0; ci < 3; ++ci) {
+      const jpeg_component_info& comp = *cinfo.cur_comp_info[ci];
+      const int width = comp.MCU_width;
+      const int real_columns = mcu + 1 < cinfo.MCUs_per_row ? width : comp.last_col_width;
+      for (int y = 0; y < comp.MCU_height; ++y) {
+        const bool real_row = !last_row || y < comp.last_row_height;
+        const int row_start = n;
+        for (int x = 0; x < width; ++x, ++n) {
+          if (!real_row) {
+            blocks[n] = made_up(row_start - 1);
+          } else if (x < real_columns) {
+            blocks[n] = &group[ci][y][m * width + x];
+          } else {
+            blocks[n] = made_up(n - 1);
+          }
+        }
+      }
+    }
+    if (!(*cinfo.entropy->encode_mcu)(&cinfo, blocks)) {
+      own_reason = "the JPEG entropy coder stopped for output space";
+      std::longjmp(failed, 1);
+    }
   }
-  const std::array<int, 256>& dc = c.dc[component->quant_tbl_no];
-  // Blocks the library transforms wait in a run, so that consecutive ones take one call.
-  JDIMENSION run = 0;
-  const auto transform_run_before = [&](JDIMENSION end) {
-    if (run > 0) {
-      c.library_dct(cinfo, component, samples, blocks + (end - run), start_row,
-                    start_col + (end - run) * DCTSIZE, run);
-      run = 0;
-    }
-  };
-  for (JDIMENSION b = 0; b < count; ++b) {
-    const JDIMENSION column = start_col + b * DCTSIZE;
-    std::uint64_t first;
-    std::memcpy(&first, samples[start_row] + column, 8);
-    bool flat = first == (first & 0xFF) * 0x0101010101010101ULL;
-    for (int r = 1; r < DCTSIZE && flat; ++r) {
-      std::uint64_t row;
-      std::memcpy(&row, samples[start_row + r] + column, 8);
-      flat = row == first;
-    }
-    const int value = flat ? dc[first & 0xFF] : kUnknown;
-    if (value == kUnknown) {
-      ++run;
-      continue;
-    }
-    transform_run_before(b);
-    std::fill_n(blocks[b], DCTSIZE2, JCOEF(0));
-    blocks[b][0] = JCOEF(value);
-  }
-  transform_run_before(count);
 }
 
 std::span<const std::uint8_t> JpegEncoder::finish() {

@@ -1,12 +1,16 @@
 #include "screen/jpeg_encoder.h"
 
+#include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 #include <turbojpeg.h>
 
+#include "screen/dct_kernels.h"
 #include "screen/frame_encoder.h"
 #include "screen/half_size_lanczos.h"
 
@@ -61,9 +65,9 @@ TEST(JpegEncoder, GivesTurboJpegsBytesForTheSamePlanes) {
   }
 }
 
-TEST(JpegEncoder, BlocksOfOneValueGiveTheLibrarysOwnCoefficients) {
-  // Blocks of one value skip the transform. Every value in every plane, through both
-  // quantisation tables, beside blocks that differ in one sample, in either order within an MCU.
+// Blocks of every value in every plane, through both quantisation tables, beside blocks that
+// differ in one sample, in either order within an MCU.
+Yuv420Image blocks_of_one_value() {
   constexpr int kSide = 256;  // 16x16 MCUs, one per value
   Yuv420Image image{kSide, kSide, kSide, kSide / 2};
   image.luma.resize(std::size_t(kSide) * kSide);
@@ -86,12 +90,74 @@ TEST(JpegEncoder, BlocksOfOneValueGiveTheLibrarysOwnCoefficients) {
       image.cr[i] = std::uint8_t(v % 3 == 0 && x % 8 == 7 && y % 8 == 0 ? v ^ 2 : v);
     }
   }
-  JpegEncoder jpeg;
-  for (int frame = 0; frame < 2; ++frame) {  // the second with what the first worked out
-    const std::span<const std::uint8_t> bytes = jpeg.encode(image);
-    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), turbojpeg_of(image))
-        << "frame " << frame;
+  return image;
+}
+
+// Planes of noise, which give coefficients of every size.
+Yuv420Image noise_planes(int width, int height) {
+  const int chroma_width = (width + 1) / 2;
+  const int chroma_rows = (height + 1) / 2;
+  Yuv420Image noise{width, height, width, chroma_width};
+  const auto plane = [](int w, int h, int seed) {
+    std::vector<std::uint8_t> bgra = test::synthetic_frame(test::FrameKind::noise, w, h, seed);
+    bgra.resize(std::size_t(w) * h);
+    return bgra;
+  };
+  noise.luma = plane(width, height, 1);
+  noise.cb = plane(chroma_width, chroma_rows, 2);
+  noise.cr = plane(chroma_width, chroma_rows, 3);
+  return noise;
+}
+
+TEST(JpegEncoder, GivesTurboJpegsBytesOnEverySimdTarget) {
+  // The transform takes as many blocks a step as the target's vectors hold. Widths leave every
+  // remainder of such a step, and whole blocks or made-up ones at the right and bottom edges.
+  HalfSizeLanczos resizer;
+  const Yuv420Image photo = resizer.resize_to_yuv420(
+      test::synthetic_frame(test::FrameKind::photo, 1366, 768), 1366, 768);
+  const Yuv420Image desktop = resizer.resize_to_yuv420(
+      test::synthetic_frame(test::FrameKind::desktop, 683, 385), 683, 385);
+  const struct {
+    const char* name;
+    Yuv420Image image;
+  } cases[] = {{"blocks of one value", blocks_of_one_value()},
+               {"noise 328x248", noise_planes(328, 248)},
+               {"noise 200x136", noise_planes(200, 136)},
+               {"noise 56x8", noise_planes(56, 8)},
+               {"photo 683x384", photo},
+               {"desktop 341x192", desktop}};
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    JpegEncoder jpeg;
+    for (const auto& c : cases) {
+      const std::span<const std::uint8_t> bytes = jpeg.encode(c.image);
+      EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), turbojpeg_of(c.image))
+          << hwy::TargetName(target) << ", " << c.name;
+    }
   }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(QuantDivisors, DivideEveryCoefficientAsRoundedDivisionDoes) {
+  // The transform's output is 8 times the coefficient; quantising it is |x| / (8 q) rounded half
+  // up, with x's sign. Every step baseline allows, every magnitude a 16-bit coefficient has.
+  std::array<std::uint16_t, 64> steps{};
+  for (int first = 1; first <= 255; first += 64) {
+    for (int i = 0; i < 64; ++i) {
+      steps[i] = std::uint16_t(std::min(255, first + i));
+    }
+    const kernels::QuantDivisors d = kernels::quant_divisors(steps.data());
+    for (int i = 0; i < 64; ++i) {
+      const std::uint32_t q = steps[i];
+      for (std::uint32_t x = 0; x <= 32768; ++x) {
+        const std::uint32_t n = (x + d.half[i]) >> 1;
+        const std::uint32_t ours = (((n * d.reciprocal[i]) >> 16) * d.scale[i]) >> 16;
+        ASSERT_EQ(ours, (x + 4 * q) / (8 * q)) << "step " << q << ", |x| " << x;
+      }
+    }
+  }
+  steps.fill(0);
+  EXPECT_THROW(kernels::quant_divisors(steps.data()), std::invalid_argument);
 }
 
 TEST(JpegEncoder, RecoversFromAFrameLeftUnfinishedOrFinishedEarly) {

@@ -1,0 +1,302 @@
+#include "screen/dct_kernels.h"
+
+#include <stdexcept>
+#include <string>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "screen/dct_kernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace zovan::screen::kernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+// The transform's fixed point: constants of 13 fraction bits, and 2 bits kept between passes.
+constexpr int kConstBits = 13;
+constexpr int kPass1Bits = 2;
+constexpr std::int32_t kFix0298 = 2446;   // 0.298631336
+constexpr std::int32_t kFix0390 = 3196;   // 0.390180644
+constexpr std::int32_t kFix0541 = 4433;   // 0.541196100
+constexpr std::int32_t kFix0765 = 6270;   // 0.765366865
+constexpr std::int32_t kFix0899 = 7373;   // 0.899976223
+constexpr std::int32_t kFix1175 = 9633;   // 1.175875602
+constexpr std::int32_t kFix1501 = 12299;  // 1.501321110
+constexpr std::int32_t kFix1847 = 15137;  // 1.847759065
+constexpr std::int32_t kFix1961 = 16069;  // 1.961570560
+constexpr std::int32_t kFix2053 = 16819;  // 2.053119869
+constexpr std::int32_t kFix2562 = 20995;  // 2.562915447
+constexpr std::int32_t kFix3072 = 25172;  // 3.072711026
+
+#if HWY_TARGET == HWY_SCALAR
+
+std::int32_t descale(std::int32_t x, int bits) { return (x + (1 << (bits - 1))) >> bits; }
+
+// One line of eight samples in place; pass 1 on rows, pass 2 on columns.
+void transform_line(std::int32_t* d, std::size_t step, bool first_pass) {
+  const auto at = [&](int i) -> std::int32_t& { return d[i * step]; };
+  const std::int32_t tmp0 = at(0) + at(7), tmp7 = at(0) - at(7);
+  const std::int32_t tmp1 = at(1) + at(6), tmp6 = at(1) - at(6);
+  const std::int32_t tmp2 = at(2) + at(5), tmp5 = at(2) - at(5);
+  const std::int32_t tmp3 = at(3) + at(4), tmp4 = at(3) - at(4);
+  const std::int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
+  const std::int32_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
+  const int bits = first_pass ? kConstBits - kPass1Bits : kConstBits + kPass1Bits;
+  at(0) = first_pass ? (tmp10 + tmp11) * (1 << kPass1Bits) : descale(tmp10 + tmp11, kPass1Bits);
+  at(4) = first_pass ? (tmp10 - tmp11) * (1 << kPass1Bits) : descale(tmp10 - tmp11, kPass1Bits);
+  const std::int32_t z1 = (tmp12 + tmp13) * kFix0541;
+  at(2) = descale(z1 + tmp13 * kFix0765, bits);
+  at(6) = descale(z1 - tmp12 * kFix1847, bits);
+  const std::int32_t z5 = (tmp4 + tmp5 + tmp6 + tmp7) * kFix1175;
+  const std::int32_t o1 = -(tmp4 + tmp7) * kFix0899;
+  const std::int32_t o2 = -(tmp5 + tmp6) * kFix2562;
+  const std::int32_t o3 = z5 - (tmp4 + tmp6) * kFix1961;
+  const std::int32_t o4 = z5 - (tmp5 + tmp7) * kFix0390;
+  at(7) = descale(tmp4 * kFix0298 + o1 + o3, bits);
+  at(5) = descale(tmp5 * kFix2053 + o2 + o4, bits);
+  at(3) = descale(tmp6 * kFix3072 + o2 + o3, bits);
+  at(1) = descale(tmp7 * kFix1501 + o1 + o4, bits);
+}
+
+void TransformBlocks(const std::uint8_t* const* rows, int count, const QuantDivisors& divisors,
+                     std::int16_t* coefficients) {
+  for (int b = 0; b < count; ++b) {
+    std::int32_t block[64];
+    for (int r = 0; r < 8; ++r) {
+      for (int c = 0; c < 8; ++c) {
+        block[r * 8 + c] = std::int32_t(rows[r][8 * b + c]) - 128;
+      }
+      transform_line(block + r * 8, 1, true);
+    }
+    for (int c = 0; c < 8; ++c) {
+      transform_line(block + c, 8, false);
+    }
+    for (int i = 0; i < 64; ++i) {
+      const std::int32_t x = block[i];
+      const std::uint32_t n = (std::uint32_t(x < 0 ? -x : x) + divisors.half[i]) >> 1;
+      const std::uint32_t q = (((n * divisors.reciprocal[i]) >> 16) * divisors.scale[i]) >> 16;
+      coefficients[64 * b + i] = std::int16_t(x < 0 ? -std::int32_t(q) : std::int32_t(q));
+    }
+  }
+}
+
+#else
+
+// Vectors of 16-bit lanes, each 128-bit block one line of eight samples of its own 8x8 block.
+template <class D>
+struct Lines {
+  hn::Vec<D> v[8];
+};
+
+// Transposes each 128-bit block's 8x8 of 16-bit lanes: lane j of v[i] swaps with lane i of v[j].
+template <class D>
+HWY_INLINE void transpose(D d, Lines<D>& x) {
+  const hn::RepartitionToWide<D> d32;
+  const hn::RepartitionToWide<decltype(d32)> d64;
+  const auto zip32 = [&](bool upper, auto a, auto b) {
+    return upper ? hn::InterleaveUpper(d32, hn::BitCast(d32, a), hn::BitCast(d32, b))
+                 : hn::InterleaveLower(d32, hn::BitCast(d32, a), hn::BitCast(d32, b));
+  };
+  const auto zip64 = [&](bool upper, auto a, auto b) {
+    return hn::BitCast(d, upper ? hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b))
+                                : hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
+  };
+  hn::Vec<D> t[8];
+  for (int i = 0; i < 4; ++i) {
+    t[2 * i] = hn::InterleaveLower(d, x.v[2 * i], x.v[2 * i + 1]);
+    t[2 * i + 1] = hn::InterleaveUpper(d, x.v[2 * i], x.v[2 * i + 1]);
+  }
+  // u[k] holds columns 2k' and 2k'+1 of four lines, for the half (rows 0-3 or 4-7) it is in.
+  const auto u0 = zip32(false, t[0], t[2]), u1 = zip32(true, t[0], t[2]);
+  const auto u2 = zip32(false, t[1], t[3]), u3 = zip32(true, t[1], t[3]);
+  const auto u4 = zip32(false, t[4], t[6]), u5 = zip32(true, t[4], t[6]);
+  const auto u6 = zip32(false, t[5], t[7]), u7 = zip32(true, t[5], t[7]);
+  x.v[0] = zip64(false, u0, u4);
+  x.v[1] = zip64(true, u0, u4);
+  x.v[2] = zip64(false, u1, u5);
+  x.v[3] = zip64(true, u1, u5);
+  x.v[4] = zip64(false, u2, u6);
+  x.v[5] = zip64(true, u2, u6);
+  x.v[6] = zip64(false, u3, u7);
+  x.v[7] = zip64(true, u3, u7);
+}
+
+// a * ka + b * kb for every lane, exact in 32 bits, then rounded down by `kBits` bits and
+// narrowed back: the pairwise multiply-add takes interleaved lanes, and the narrowing packs each
+// 128-bit block's halves back in order.
+template <int kBits, class D>
+HWY_INLINE hn::Vec<D> mul_add_descale(D d, hn::Vec<D> a, hn::Vec<D> b, std::int16_t ka,
+                                      std::int16_t kb, hn::Vec<hn::RepartitionToWide<D>> extra_lo,
+                                      hn::Vec<hn::RepartitionToWide<D>> extra_hi,
+                                      hn::Vec<hn::RepartitionToWide<D>>* sum_lo = nullptr,
+                                      hn::Vec<hn::RepartitionToWide<D>>* sum_hi = nullptr) {
+  const hn::RepartitionToWide<D> d32;
+  const auto k = hn::BitCast(
+      d, hn::Set(d32, std::int32_t(std::uint32_t(std::uint16_t(ka)) |
+                                   std::uint32_t(std::uint16_t(kb)) << 16)));
+  auto odd_lo = hn::Zero(d32), odd_hi = hn::Zero(d32);
+  auto lo = hn::RearrangeToOddPlusEven(
+      hn::ReorderWidenMulAccumulate(d32, hn::InterleaveLower(d, a, b), k, extra_lo, odd_lo), odd_lo);
+  auto hi = hn::RearrangeToOddPlusEven(
+      hn::ReorderWidenMulAccumulate(d32, hn::InterleaveUpper(d, a, b), k, extra_hi, odd_hi), odd_hi);
+  if (sum_lo != nullptr) {
+    *sum_lo = lo;
+    *sum_hi = hi;
+  }
+  if constexpr (kBits > 0) {
+    const auto round = hn::Set(d32, 1 << (kBits - 1));
+    lo = hn::ShiftRight<kBits>(hn::Add(lo, round));
+    hi = hn::ShiftRight<kBits>(hn::Add(hi, round));
+  }
+  return hn::ReorderDemote2To(d, lo, hi);
+}
+
+// One pass of the transform over the lines of every lane: x.v[i] holds sample i of each line.
+template <bool kFirstPass, class D>
+HWY_INLINE void transform_lines(D d, Lines<D>& x) {
+  constexpr int kBits = kFirstPass ? kConstBits - kPass1Bits : kConstBits + kPass1Bits;
+  const hn::RepartitionToWide<D> d32;
+  using V = hn::Vec<D>;
+  const V tmp0 = hn::Add(x.v[0], x.v[7]), tmp7 = hn::Sub(x.v[0], x.v[7]);
+  const V tmp1 = hn::Add(x.v[1], x.v[6]), tmp6 = hn::Sub(x.v[1], x.v[6]);
+  const V tmp2 = hn::Add(x.v[2], x.v[5]), tmp5 = hn::Sub(x.v[2], x.v[5]);
+  const V tmp3 = hn::Add(x.v[3], x.v[4]), tmp4 = hn::Sub(x.v[3], x.v[4]);
+  const V tmp10 = hn::Add(tmp0, tmp3), tmp13 = hn::Sub(tmp0, tmp3);
+  const V tmp11 = hn::Add(tmp1, tmp2), tmp12 = hn::Sub(tmp1, tmp2);
+  if constexpr (kFirstPass) {
+    x.v[0] = hn::ShiftLeft<kPass1Bits>(hn::Add(tmp10, tmp11));
+    x.v[4] = hn::ShiftLeft<kPass1Bits>(hn::Sub(tmp10, tmp11));
+  } else {
+    const V round = hn::Set(d, 1 << (kPass1Bits - 1));
+    x.v[0] = hn::ShiftRight<kPass1Bits>(hn::Add(hn::Add(tmp10, tmp11), round));
+    x.v[4] = hn::ShiftRight<kPass1Bits>(hn::Add(hn::Sub(tmp10, tmp11), round));
+  }
+  const auto zero = hn::Zero(d32);
+  // Even part: z1 = (tmp12 + tmp13) * c, folded into each product pair.
+  x.v[2] = mul_add_descale<kBits>(d, tmp12, tmp13, kFix0541, kFix0541 + kFix0765, zero, zero);
+  x.v[6] = mul_add_descale<kBits>(d, tmp12, tmp13, kFix0541 - kFix1847, kFix0541, zero, zero);
+  // Odd part: z5 = (z3 + z4) * c folded into z3' = z5 - z3 * c3 and z4' = z5 - z4 * c4, with
+  // z3 = tmp4 + tmp6 and z4 = tmp5 + tmp7.
+  const V z3 = hn::Add(tmp4, tmp6), z4 = hn::Add(tmp5, tmp7);
+  hn::Vec<decltype(d32)> z3_lo, z3_hi, z4_lo, z4_hi;
+  mul_add_descale<0>(d, z3, z4, kFix1175 - kFix1961, kFix1175, zero, zero, &z3_lo, &z3_hi);
+  mul_add_descale<0>(d, z3, z4, kFix1175, kFix1175 - kFix0390, zero, zero, &z4_lo, &z4_hi);
+  // With z1 = tmp4 + tmp7 and z2 = tmp5 + tmp6 times their constants folded in as well.
+  x.v[7] = mul_add_descale<kBits>(d, tmp4, tmp7, kFix0298 - kFix0899, -kFix0899, z3_lo, z3_hi);
+  x.v[1] = mul_add_descale<kBits>(d, tmp4, tmp7, -kFix0899, kFix1501 - kFix0899, z4_lo, z4_hi);
+  x.v[5] = mul_add_descale<kBits>(d, tmp5, tmp6, kFix2053 - kFix2562, -kFix2562, z4_lo, z4_hi);
+  x.v[3] = mul_add_descale<kBits>(d, tmp5, tmp6, -kFix2562, kFix3072 - kFix2562, z3_lo, z3_hi);
+}
+
+// Lanes(d) / 8 blocks: loads, both passes, quantisation, and each block's rows stored in turn.
+template <class D>
+HWY_INLINE void transform_step(D d, const std::uint8_t* const* rows, std::size_t column,
+                               const QuantDivisors& divisors, std::int16_t* out) {
+  const hn::Rebind<std::uint8_t, D> d8;
+  const hn::RebindToUnsigned<D> du;
+  const hn::CappedTag<std::int16_t, 8> d_line;
+  Lines<D> x;
+  const auto center = hn::Set(d, 128);
+  for (int r = 0; r < 8; ++r) {
+    x.v[r] = hn::Sub(hn::BitCast(d, hn::PromoteTo(du, hn::LoadU(d8, rows[r] + column))), center);
+  }
+  const int blocks = int(hn::Lanes(d)) / 8;
+  // Quantises line u of every block's coefficients and stores it in place.
+  const auto store_line = [&](int u, hn::Vec<D> v) {
+    // The same eight divisors for every block of the vector.
+    const auto per_line = [&](const std::array<std::uint16_t, 64>& table) {
+      return hn::LoadDup128(du, table.data() + 8 * u);
+    };
+    const auto sign = hn::ShiftRight<15>(v);
+    const auto n = hn::ShiftRight<1>(hn::Add(hn::BitCast(du, hn::Abs(v)), per_line(divisors.half)));
+    const auto q =
+        hn::MulHigh(hn::MulHigh(n, per_line(divisors.reciprocal)), per_line(divisors.scale));
+    const auto signed_q = hn::Sub(hn::Xor(hn::BitCast(d, q), sign), sign);
+    HWY_ALIGN std::int16_t line[hn::MaxLanes(d)];
+    hn::Store(signed_q, d, line);
+    for (int b = 0; b < blocks; ++b) {
+      hn::StoreU(hn::LoadU(d_line, line + 8 * b), d_line, out + 64 * b + 8 * u);
+    }
+  };
+  // Blocks of one value each, common on a desktop, have only a DC: both passes of a constant s
+  // give exactly 64 s there and 0 elsewhere.
+  const auto first = hn::Broadcast<0>(x.v[0]);
+  auto differ = hn::Xor(x.v[0], first);
+  for (int r = 1; r < 8; ++r) {
+    differ = hn::Or(differ, hn::Xor(x.v[r], first));
+  }
+  if (hn::AllTrue(d, hn::Eq(differ, hn::Zero(d)))) {
+    HWY_ALIGN static constexpr std::int16_t kDcLane[8] = {-1, 0, 0, 0, 0, 0, 0, 0};
+    store_line(0, hn::And(hn::ShiftLeft<6>(first), hn::LoadDup128(d, kDcLane)));
+    for (int u = 1; u < 8; ++u) {
+      for (int b = 0; b < blocks; ++b) {
+        hn::StoreU(hn::Zero(d_line), d_line, out + 64 * b + 8 * u);
+      }
+    }
+    return;
+  }
+  transpose(d, x);
+  transform_lines<true>(d, x);
+  transpose(d, x);
+  transform_lines<false>(d, x);
+  for (int u = 0; u < 8; ++u) {
+    store_line(u, x.v[u]);
+  }
+}
+
+void TransformBlocks(const std::uint8_t* const* rows, int count, const QuantDivisors& divisors,
+                     std::int16_t* coefficients) {
+  const hn::ScalableTag<std::int16_t> d;
+  const hn::CappedTag<std::int16_t, 8> d_one;
+  const int per_step = int(hn::Lanes(d)) / 8;
+  int b = 0;
+  for (; b + per_step <= count; b += per_step) {
+    transform_step(d, rows, std::size_t(8) * b, divisors, coefficients + 64 * b);
+  }
+  for (; b < count; ++b) {
+    transform_step(d_one, rows, std::size_t(8) * b, divisors, coefficients + 64 * b);
+  }
+}
+
+#endif  // HWY_TARGET == HWY_SCALAR
+
+}  // namespace HWY_NAMESPACE
+}  // namespace zovan::screen::kernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace zovan::screen::kernels {
+
+HWY_EXPORT(TransformBlocks);
+
+QuantDivisors quant_divisors(const std::uint16_t* steps) {
+  QuantDivisors d;
+  for (int i = 0; i < 64; ++i) {
+    const std::uint32_t q = steps[i];
+    if (q < 1 || q > 255) {
+      throw std::invalid_argument("quantisation step " + std::to_string(q) +
+                                  " is outside baseline JPEG's 1..255");
+    }
+    // n < 2^15 and the divisor is 4q: a reciprocal rounded up with k >= 15 + log2(4q)
+    // fraction bits divides every such n exactly. k = 17 + ceil(log2 q) keeps the reciprocal
+    // within 16 bits and leaves a shift of k - 16, the second product's, of 1 to 9.
+    int log2_up = 0;
+    while ((1u << log2_up) < q) {
+      ++log2_up;
+    }
+    const int k = 17 + log2_up;
+    d.half[i] = std::uint16_t(4 * q);
+    d.reciprocal[i] = std::uint16_t(((std::uint32_t(1) << k) + 4 * q - 1) / (4 * q));
+    d.scale[i] = std::uint16_t(1u << (32 - k));
+  }
+  return d;
+}
+
+void transform_blocks(const std::uint8_t* const* rows, int count, const QuantDivisors& divisors,
+                      std::int16_t* coefficients) {
+  HWY_DYNAMIC_DISPATCH(TransformBlocks)(rows, count, divisors, coefficients);
+}
+
+}  // namespace zovan::screen::kernels
+#endif
