@@ -183,9 +183,8 @@ void JpegEncoder::start(const Yuv420Image& image) {
   for (int i = 1; i < 3; ++i) {
     cinfo.comp_info[i].h_samp_factor = cinfo.comp_info[i].v_samp_factor = 1;
   }
-  // The accurate transform has an AVX2 form whose stores the quantiser's loads take straight
-  // over; the fast one, SSE2 only, left the quantiser waiting on them (measured: 12 % of a frame
-  // in the transform and quantiser against 17 %).
+  // Our transform has the accurate one's arithmetic; the library's own, set up but not used,
+  // is told the same.
   cinfo.dct_method = JDCT_ISLOW;
   jpeg_start_compress(&cinfo, TRUE);
   c.take_over_coefficients();
