@@ -96,7 +96,7 @@ rm -rf "$prefix"
 # relative to the prefix (Highway writes it into its .pc files).
 build_cmake libjpeg-turbo "$jpeg_src" -DCMAKE_INSTALL_LIBDIR="$prefix/lib" \
   -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF -DREQUIRE_SIMD=ON
-# The encoder reaches the library's transform through its internal header, which Debian's -dev
+# The encoder puts its own transform between the library's stages through its internal header, which Debian's -dev
 # package installs beside jpeglib.h and upstream's install leaves out.
 cp "$jpeg_src/jpegint.h" "$prefix/include/"
 build_cmake highway "$hwy_src" -DCMAKE_INSTALL_LIBDIR=lib \

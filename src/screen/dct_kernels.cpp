@@ -99,15 +99,16 @@ HWY_INLINE void transpose(D d, Lines<D>& x) {
                  : hn::InterleaveLower(d32, hn::BitCast(d32, a), hn::BitCast(d32, b));
   };
   const auto zip64 = [&](bool upper, auto a, auto b) {
-    return hn::BitCast(d, upper ? hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b))
-                                : hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
+    return hn::BitCast(d, upper
+                              ? hn::InterleaveUpper(d64, hn::BitCast(d64, a), hn::BitCast(d64, b))
+                              : hn::InterleaveLower(d64, hn::BitCast(d64, a), hn::BitCast(d64, b)));
   };
   hn::Vec<D> t[8];
   for (int i = 0; i < 4; ++i) {
     t[2 * i] = hn::InterleaveLower(d, x.v[2 * i], x.v[2 * i + 1]);
     t[2 * i + 1] = hn::InterleaveUpper(d, x.v[2 * i], x.v[2 * i + 1]);
   }
-  // u[k] holds columns 2k' and 2k'+1 of four lines, for the half (rows 0-3 or 4-7) it is in.
+  // u0..u3: lines 0-3, two columns each (0-1, 2-3, 4-5, 6-7); u4..u7 the same of lines 4-7.
   const auto u0 = zip32(false, t[0], t[2]), u1 = zip32(true, t[0], t[2]);
   const auto u2 = zip32(false, t[1], t[3]), u3 = zip32(true, t[1], t[3]);
   const auto u4 = zip32(false, t[4], t[6]), u5 = zip32(true, t[4], t[6]);
@@ -122,34 +123,35 @@ HWY_INLINE void transpose(D d, Lines<D>& x) {
   x.v[7] = zip64(true, u3, u7);
 }
 
-// a * ka + b * kb for every lane, exact in 32 bits, then rounded down by `kBits` bits and
-// narrowed back: the pairwise multiply-add takes interleaved lanes, and the narrowing packs each
-// 128-bit block's halves back in order.
-template <int kBits, class D>
-HWY_INLINE hn::Vec<D> mul_add_descale(D d, hn::Vec<D> a, hn::Vec<D> b, std::int16_t ka,
-                                      std::int16_t kb, hn::Vec<hn::RepartitionToWide<D>> extra_lo,
-                                      hn::Vec<hn::RepartitionToWide<D>> extra_hi,
-                                      hn::Vec<hn::RepartitionToWide<D>>* sum_lo = nullptr,
-                                      hn::Vec<hn::RepartitionToWide<D>>* sum_hi = nullptr) {
+// Sums a * ka + b * kb of every lane, exact in 32 bits, for the lower and upper four lanes of
+// each 128-bit block apart, as the pairwise multiply-add makes them from interleaved lanes.
+template <class D>
+struct Wide {
+  hn::Vec<hn::RepartitionToWide<D> > lo, hi;
+};
+
+template <class D>
+HWY_INLINE Wide<D> products(D d, hn::Vec<D> a, hn::Vec<D> b, std::int16_t ka, std::int16_t kb,
+                            const Wide<D>& plus) {
   const hn::RepartitionToWide<D> d32;
-  const auto k = hn::BitCast(
-      d, hn::Set(d32, std::int32_t(std::uint32_t(std::uint16_t(ka)) |
-                                   std::uint32_t(std::uint16_t(kb)) << 16)));
-  auto odd_lo = hn::Zero(d32), odd_hi = hn::Zero(d32);
-  auto lo = hn::RearrangeToOddPlusEven(
-      hn::ReorderWidenMulAccumulate(d32, hn::InterleaveLower(d, a, b), k, extra_lo, odd_lo), odd_lo);
-  auto hi = hn::RearrangeToOddPlusEven(
-      hn::ReorderWidenMulAccumulate(d32, hn::InterleaveUpper(d, a, b), k, extra_hi, odd_hi), odd_hi);
-  if (sum_lo != nullptr) {
-    *sum_lo = lo;
-    *sum_hi = hi;
-  }
-  if constexpr (kBits > 0) {
-    const auto round = hn::Set(d32, 1 << (kBits - 1));
-    lo = hn::ShiftRight<kBits>(hn::Add(lo, round));
-    hi = hn::ShiftRight<kBits>(hn::Add(hi, round));
-  }
-  return hn::ReorderDemote2To(d, lo, hi);
+  const auto k = hn::BitCast(d, hn::Set(d32, std::int32_t(std::uint32_t(std::uint16_t(ka)) |
+                                                          std::uint32_t(std::uint16_t(kb)) << 16)));
+  const auto sum = [&](hn::Vec<D> pairs, hn::Vec<decltype(d32)> start) {
+    auto odd = hn::Zero(d32);
+    const auto even = hn::ReorderWidenMulAccumulate(d32, pairs, k, start, odd);
+    return hn::RearrangeToOddPlusEven(even, odd);
+  };
+  return {sum(hn::InterleaveLower(d, a, b), plus.lo), sum(hn::InterleaveUpper(d, a, b), plus.hi)};
+}
+
+// The sums rounded down by kBits bits and narrowed back, which packs each 128-bit block's
+// halves together again in order.
+template <int kBits, class D>
+HWY_INLINE hn::Vec<D> descale(D d, const Wide<D>& w) {
+  const hn::RepartitionToWide<D> d32;
+  const auto round = hn::Set(d32, 1 << (kBits - 1));
+  return hn::ReorderDemote2To(d, hn::ShiftRight<kBits>(hn::Add(w.lo, round)),
+                              hn::ShiftRight<kBits>(hn::Add(w.hi, round)));
 }
 
 // One pass of the transform over the lines of every lane: x.v[i] holds sample i of each line.
@@ -172,21 +174,20 @@ HWY_INLINE void transform_lines(D d, Lines<D>& x) {
     x.v[0] = hn::ShiftRight<kPass1Bits>(hn::Add(hn::Add(tmp10, tmp11), round));
     x.v[4] = hn::ShiftRight<kPass1Bits>(hn::Add(hn::Sub(tmp10, tmp11), round));
   }
-  const auto zero = hn::Zero(d32);
+  const Wide<D> none{hn::Zero(d32), hn::Zero(d32)};
   // Even part: z1 = (tmp12 + tmp13) * c, folded into each product pair.
-  x.v[2] = mul_add_descale<kBits>(d, tmp12, tmp13, kFix0541, kFix0541 + kFix0765, zero, zero);
-  x.v[6] = mul_add_descale<kBits>(d, tmp12, tmp13, kFix0541 - kFix1847, kFix0541, zero, zero);
+  x.v[2] = descale<kBits>(d, products(d, tmp12, tmp13, kFix0541, kFix0541 + kFix0765, none));
+  x.v[6] = descale<kBits>(d, products(d, tmp12, tmp13, kFix0541 - kFix1847, kFix0541, none));
   // Odd part: z5 = (z3 + z4) * c folded into z3' = z5 - z3 * c3 and z4' = z5 - z4 * c4, with
   // z3 = tmp4 + tmp6 and z4 = tmp5 + tmp7.
   const V z3 = hn::Add(tmp4, tmp6), z4 = hn::Add(tmp5, tmp7);
-  hn::Vec<decltype(d32)> z3_lo, z3_hi, z4_lo, z4_hi;
-  mul_add_descale<0>(d, z3, z4, kFix1175 - kFix1961, kFix1175, zero, zero, &z3_lo, &z3_hi);
-  mul_add_descale<0>(d, z3, z4, kFix1175, kFix1175 - kFix0390, zero, zero, &z4_lo, &z4_hi);
+  const Wide<D> z3c = products(d, z3, z4, kFix1175 - kFix1961, kFix1175, none);
+  const Wide<D> z4c = products(d, z3, z4, kFix1175, kFix1175 - kFix0390, none);
   // With z1 = tmp4 + tmp7 and z2 = tmp5 + tmp6 times their constants folded in as well.
-  x.v[7] = mul_add_descale<kBits>(d, tmp4, tmp7, kFix0298 - kFix0899, -kFix0899, z3_lo, z3_hi);
-  x.v[1] = mul_add_descale<kBits>(d, tmp4, tmp7, -kFix0899, kFix1501 - kFix0899, z4_lo, z4_hi);
-  x.v[5] = mul_add_descale<kBits>(d, tmp5, tmp6, kFix2053 - kFix2562, -kFix2562, z4_lo, z4_hi);
-  x.v[3] = mul_add_descale<kBits>(d, tmp5, tmp6, -kFix2562, kFix3072 - kFix2562, z3_lo, z3_hi);
+  x.v[7] = descale<kBits>(d, products(d, tmp4, tmp7, kFix0298 - kFix0899, -kFix0899, z3c));
+  x.v[1] = descale<kBits>(d, products(d, tmp4, tmp7, -kFix0899, kFix1501 - kFix0899, z4c));
+  x.v[5] = descale<kBits>(d, products(d, tmp5, tmp6, kFix2053 - kFix2562, -kFix2562, z4c));
+  x.v[3] = descale<kBits>(d, products(d, tmp5, tmp6, -kFix2562, kFix3072 - kFix2562, z3c));
 }
 
 // Lanes(d) / 8 blocks: loads, both passes, quantisation, and each block's rows stored in turn.

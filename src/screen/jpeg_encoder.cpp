@@ -5,7 +5,6 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -202,13 +201,20 @@ void JpegEncoder::rows_ready(const Yuv420Image& image, int rows) {
 
 void JpegEncoder::Codec::take_over_coefficients() {
   // What it is built for: three components in one interleaved scan, luma 2x2 blocks an MCU,
-  // each chroma one.
-  if (cinfo.comps_in_scan != 3 || cinfo.cur_comp_info[0]->MCU_width > 2 ||
-      cinfo.cur_comp_info[0]->MCU_height > 2 || cinfo.cur_comp_info[1]->MCU_blocks != 1 ||
-      cinfo.cur_comp_info[2]->MCU_blocks != 1) {
-    own_reason = "the encoder's own transform takes 4:2:0 in one scan only";
+  // each chroma one, and the two quantisation tables of the defaults.
+  const auto& comps = cinfo.cur_comp_info;
+  bool supported = cinfo.comps_in_scan == 3 && comps[0]->MCU_width <= 2 &&
+                   comps[0]->MCU_height <= 2 && comps[1]->MCU_blocks == 1 &&
+                   comps[2]->MCU_blocks == 1;
+  for (int ci = 0; ci < 3 && supported; ++ci) {
+    const int table = comps[ci]->quant_tbl_no;
+    supported = table < 2 && cinfo.quant_tbl_ptrs[table] != nullptr;
+  }
+  if (!supported) {
+    own_reason = "the encoder's own transform takes 4:2:0 in one scan with two tables only";
     std::longjmp(failed, 1);
   }
+  // Baseline tables hold steps of 1..255 only, all of which the divisors take.
   for (int t = 0; t < 2; ++t) {
     if (cinfo.quant_tbl_ptrs[t] != nullptr) {
       divisors[t] = kernels::quant_divisors(cinfo.quant_tbl_ptrs[t]->quantval);
@@ -235,8 +241,8 @@ void JpegEncoder::Codec::transform_group(JSAMPIMAGE input, JDIMENSION first_mcu,
   for (int ci = 0; ci < 3; ++ci) {
     const jpeg_component_info& comp = *cinfo.cur_comp_info[ci];
     const JDIMENSION first_block = first_mcu * JDIMENSION(comp.MCU_width);
-    const int blocks =
-        int(std::min<JDIMENSION>(JDIMENSION(mcus * comp.MCU_width), comp.width_in_blocks - first_block));
+    const int blocks = int(std::min<JDIMENSION>(JDIMENSION(mcus * comp.MCU_width),
+                                                comp.width_in_blocks - first_block));
     // Block rows below the image in its last MCU row are made up by the MCU loop.
     const int block_rows = last_row ? comp.last_row_height : comp.MCU_height;
     for (int y = 0; y < block_rows; ++y) {
@@ -244,8 +250,7 @@ void JpegEncoder::Codec::transform_group(JSAMPIMAGE input, JDIMENSION first_mcu,
       for (int r = 0; r < DCTSIZE; ++r) {
         rows[r] = input[comp.component_index][y * DCTSIZE + r] + first_block * DCTSIZE;
       }
-      kernels::transform_blocks(rows, blocks, divisors[std::min(comp.quant_tbl_no, 1)],
-                                group[ci][y][0]);
+      kernels::transform_blocks(rows, blocks, divisors[comp.quant_tbl_no], group[ci][y][0]);
     }
   }
 }

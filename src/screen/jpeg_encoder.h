@@ -14,8 +14,9 @@ inline constexpr int kFrameJpegQuality = 35;
 // Encodes YCbCr 4:2:0 images as baseline JFIF with libjpeg-turbo, into one buffer kept from frame
 // to frame. Taking planes skips the library's own colour conversion and downsampling, which the
 // resize does on the way out for less; the transform and quantiser are our own SIMD ones
-// (dct_kernels.h), and the library writes the markers and the Huffman code. Rows can be handed over while they are being made, so
-// each band of 16 is encoded while it is still in cache. One instance per thread.
+// (dct_kernels.h), and the library writes the markers and the Huffman code. Rows can be handed
+// over while they are being made, so each band of 16 is encoded while it is still in cache. One
+// instance per thread.
 class JpegEncoder {
  public:
   JpegEncoder();

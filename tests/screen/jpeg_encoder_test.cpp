@@ -113,10 +113,10 @@ TEST(JpegEncoder, GivesTurboJpegsBytesOnEverySimdTarget) {
   // The transform takes as many blocks a step as the target's vectors hold. Widths leave every
   // remainder of such a step, and whole blocks or made-up ones at the right and bottom edges.
   HalfSizeLanczos resizer;
-  const Yuv420Image photo = resizer.resize_to_yuv420(
-      test::synthetic_frame(test::FrameKind::photo, 1366, 768), 1366, 768);
-  const Yuv420Image desktop = resizer.resize_to_yuv420(
-      test::synthetic_frame(test::FrameKind::desktop, 683, 385), 683, 385);
+  const Yuv420Image photo =
+      resizer.resize_to_yuv420(test::synthetic_frame(test::FrameKind::photo, 1366, 768), 1366, 768);
+  const Yuv420Image desktop =
+      resizer.resize_to_yuv420(test::synthetic_frame(test::FrameKind::desktop, 683, 385), 683, 385);
   const struct {
     const char* name;
     Yuv420Image image;
