@@ -1,11 +1,12 @@
 // The frame pipeline stage by stage on deterministic frames, beside the same work done with
 // Pillow in the same run, and one memcpy of each frame as the floor.
 //
-//   frame_pipeline_bench [--pillow_repeats=N] [--pairs=P] [google benchmark flags]
+//   frame_pipeline_bench [--pillow_repeats=N] [--pairs=P] [--simd=T] [google benchmark flags]
 // N = 0 skips the Pillow baseline. P > 0 (default 61) also times ours and Pillow in turn on the
 // 1920x1080 frames, P pairs of frames each, and prints the median ratio of the pairs: the host's
 // speed drifts over the seconds between the benchmarks above and Pillow's run, and pairing
-// takes that out.
+// takes that out. T names the SIMD target to run (AVX2, SSE4, ...) in place of the best this
+// processor has, for the figures of machines that lack it.
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/json.hpp>
+#include <hwy/targets.h>
 #include <unistd.h>
 #ifndef _WIN32
 #include <sched.h>
@@ -261,10 +263,15 @@ class PillowWorker {
     }
     const std::string width = std::to_string(f.width), height = std::to_string(f.height);
     const std::string path = path_.string();
-    const char* argv[] = {"/usr/bin/python3", ZOVAN_PILLOW_PIPELINE_SCRIPT, "--serve", width.c_str(),
-                          height.c_str(), path.c_str(), nullptr};
-    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr,
-                                    const_cast<char* const*>(argv), environ);
+    const char* argv[] = {"/usr/bin/python3",
+                          ZOVAN_PILLOW_PIPELINE_SCRIPT,
+                          "--serve",
+                          width.c_str(),
+                          height.c_str(),
+                          path.c_str(),
+                          nullptr};
+    const int spawned =
+        posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(to_child[0]);
     ::close(from_child[1]);
@@ -318,8 +325,8 @@ void print_paired_frames(const std::vector<Frame>& frames, int pairs) {
   sched_setaffinity(0, sizeof one, &one);  // the worker inherits it
   std::printf("\npaired frames (%d pairs of ours, the median of 3 frames, and one Pillow frame)\n",
               pairs);
-  std::printf("%-18s %12s %12s %14s %18s\n", "frame", "ours (ms)", "Pillow (ms)",
-              "Pillow / ours", "quartiles");
+  std::printf("%-18s %12s %12s %14s %18s\n", "frame", "ours (ms)", "Pillow (ms)", "Pillow / ours",
+              "quartiles");
   for (const Frame& f : frames) {
     if (f.width != 1920) {
       continue;
@@ -338,9 +345,9 @@ void print_paired_frames(const std::vector<Frame>& frames, int pairs) {
       }
       ratios.push_back(theirs.back() / ours.back());
     }
-    std::printf("%-18s %12.2f %12.1f %14.1f %8.1f to %5.1f\n", f.name.c_str(),
-                quantile(ours, 0.5), quantile(theirs, 0.5), quantile(ratios, 0.5),
-                quantile(ratios, 0.25), quantile(ratios, 0.75));
+    std::printf("%-18s %12.2f %12.1f %14.1f %8.1f to %5.1f\n", f.name.c_str(), quantile(ours, 0.5),
+                quantile(theirs, 0.5), quantile(ratios, 0.5), quantile(ratios, 0.25),
+                quantile(ratios, 0.75));
   }
 }
 
@@ -357,6 +364,16 @@ int main(int argc, char** argv) {
       pillow_repeats = std::atoi(argv[i] + 17);
     } else if (std::strncmp(argv[i], "--pairs=", 8) == 0) {
       pairs = std::atoi(argv[i] + 8);
+    } else if (std::strncmp(argv[i], "--simd=", 7) == 0) {
+      const std::vector<std::int64_t> targets = hwy::SupportedAndGeneratedTargets();
+      const auto named = std::find_if(targets.begin(), targets.end(), [&](std::int64_t t) {
+        return std::strcmp(hwy::TargetName(t), argv[i] + 7) == 0;
+      });
+      if (named == targets.end()) {
+        std::fprintf(stderr, "no SIMD target %s on this processor and build\n", argv[i] + 7);
+        return 2;
+      }
+      hwy::SetSupportedTargetsForTest(*named);
     } else {
       rest.push_back(argv[i]);
     }

@@ -12,11 +12,13 @@
 #include <vector>
 
 // jpeglib.h uses FILE and size_t without including their headers. The internals give the
-// coefficient stage's entry point and the entropy coder's, between which our transform goes.
+// entry points of the coefficient stage and of the entropy coder's end of pass, which ours
+// take over.
 #define JPEG_INTERNALS
 #include <jpeglib.h>
 
 #include "screen/dct_kernels.h"
+#include "screen/huffman_coder.h"
 
 namespace zovan::screen {
 namespace {
@@ -44,17 +46,26 @@ struct JpegEncoder::Codec {
   std::vector<std::uint8_t> band;
 
   // The library's coefficient stage is replaced by our own, which transforms the blocks of
-  // several MCUs in one go with the library's arithmetic and hands each MCU to its entropy
-  // coder as the library would (edge blocks included), so the bytes are the same.
+  // several MCUs in one go with the library's arithmetic and codes them in the library's order,
+  // made-up blocks at the edges included, so the bytes are the same: with our Huffman coder,
+  // or by handing each MCU to the library's. The library writes the markers around them.
   static constexpr int kMcusPerGroup = 4;
+  static constexpr int kBlocksPerMcu = 6;
+  HuffmanCoding coding = HuffmanCoding::fastest;
+  bool own_coder = false;  // of the frame being encoded
   std::array<kernels::QuantDivisors, 2> divisors{};
+  std::array<kernels::HuffmanCode, 2> dc_codes{}, ac_codes{};
+  kernels::ComponentCodes codes[3];
+  kernels::EntropyState entropy;
   JDIMENSION imcu_row = 0;  // of the frame being encoded
   JBLOCK group[3][2][kMcusPerGroup * 2];
-  JBLOCK dummy[C_MAX_BLOCKS_IN_MCU];
+  JBLOCK dummy[kBlocksPerMcu];
   void take_over_coefficients();
   void transform_group(JSAMPIMAGE input, JDIMENSION first_mcu, int mcus, bool last_row);
   void encode_group(JDIMENSION first_mcu, int mcus, bool last_row);
+  void encode_with_library(std::int16_t* const* blocks, int count);
   static boolean compress_band(j_compress_ptr cinfo, JSAMPIMAGE input);
+  static void finish_entropy(j_compress_ptr cinfo);
 
   // Our own reason for the failure, else the library's message for it.
   std::string reason();
@@ -70,6 +81,8 @@ struct JpegEncoder::Codec {
   static void drop_message(j_common_ptr) {}
   static void init_destination(j_compress_ptr cinfo);
   static boolean grow_destination(j_compress_ptr cinfo);
+  // At least `bytes` free after what the buffer holds.
+  void make_room(std::size_t bytes);
   static void term_destination(j_compress_ptr) {}
 };
 
@@ -85,23 +98,32 @@ void JpegEncoder::Codec::init_destination(j_compress_ptr cinfo) {
   codec.destination.free_in_buffer = codec.buffer.size();
 }
 
-// Called with the whole buffer full: it grows, keeping what it holds.
+// Called by the library with the whole buffer written, whatever the fields say: its Huffman
+// coder writes through copies of them that it puts back only after each MCU.
 boolean JpegEncoder::Codec::grow_destination(j_compress_ptr cinfo) {
   Codec& codec = of(cinfo);
-  const std::size_t used = codec.buffer.size();
+  codec.destination.free_in_buffer = 0;
+  codec.make_room(1);
+  return TRUE;
+}
+
+void JpegEncoder::Codec::make_room(std::size_t bytes) {
+  if (destination.free_in_buffer >= bytes) {
+    return;
+  }
+  const std::size_t used = buffer.size() - destination.free_in_buffer;
   bool grown = true;
   try {
-    codec.buffer.resize(used * 2);
+    buffer.resize(std::max(buffer.size() * 2, used + bytes));
   } catch (const std::bad_alloc&) {
     grown = false;
   }
   if (!grown) {
-    codec.own_reason = "no memory left for the JPEG output";
-    std::longjmp(codec.failed, 1);
+    own_reason = "no memory left for the JPEG output";
+    std::longjmp(failed, 1);
   }
-  codec.destination.next_output_byte = codec.buffer.data() + used;
-  codec.destination.free_in_buffer = codec.buffer.size() - used;
-  return TRUE;
+  destination.next_output_byte = buffer.data() + used;
+  destination.free_in_buffer = buffer.size() - used;
 }
 
 std::string JpegEncoder::Codec::reason() {
@@ -120,8 +142,9 @@ void JpegEncoder::Codec::fail() {
   throw std::runtime_error("JPEG encoding failed: " + why);
 }
 
-JpegEncoder::JpegEncoder() : codec_(std::make_unique<Codec>()) {
+JpegEncoder::JpegEncoder(HuffmanCoding coding) : codec_(std::make_unique<Codec>()) {
   Codec& c = *codec_;
+  c.coding = coding;
   c.cinfo.err = jpeg_std_error(&c.errors);
   c.errors.error_exit = Codec::jump_back;
   c.errors.output_message = Codec::drop_message;
@@ -201,27 +224,49 @@ void JpegEncoder::rows_ready(const Yuv420Image& image, int rows) {
 
 void JpegEncoder::Codec::take_over_coefficients() {
   // What it is built for: three components in one interleaved scan, luma 2x2 blocks an MCU,
-  // each chroma one, and the two quantisation tables of the defaults.
+  // each chroma one, the two quantisation tables and two pairs of Huffman tables of the
+  // defaults, Huffman coding in one pass, no restart markers.
   const auto& comps = cinfo.cur_comp_info;
   bool supported = cinfo.comps_in_scan == 3 && comps[0]->MCU_width <= 2 &&
                    comps[0]->MCU_height <= 2 && comps[1]->MCU_blocks == 1 &&
-                   comps[2]->MCU_blocks == 1;
+                   comps[2]->MCU_blocks == 1 && !cinfo.arith_code && !cinfo.optimize_coding &&
+                   !cinfo.progressive_mode && cinfo.restart_interval == 0;
   for (int ci = 0; ci < 3 && supported; ++ci) {
-    const int table = comps[ci]->quant_tbl_no;
-    supported = table < 2 && cinfo.quant_tbl_ptrs[table] != nullptr;
+    const jpeg_component_info& comp = *comps[ci];
+    supported = comp.quant_tbl_no < 2 && cinfo.quant_tbl_ptrs[comp.quant_tbl_no] != nullptr &&
+                comp.dc_tbl_no < 2 && cinfo.dc_huff_tbl_ptrs[comp.dc_tbl_no] != nullptr &&
+                comp.ac_tbl_no < 2 && cinfo.ac_huff_tbl_ptrs[comp.ac_tbl_no] != nullptr;
   }
   if (!supported) {
-    own_reason = "the encoder's own transform takes 4:2:0 in one scan with two tables only";
+    own_reason = "the encoder's own coding takes baseline 4:2:0 in one scan with two tables only";
     std::longjmp(failed, 1);
   }
-  // Baseline tables hold steps of 1..255 only, all of which the divisors take.
+  // Baseline tables hold steps of 1..255 only, all of which the divisors take, and the
+  // Huffman tables of the defaults have every symbol.
   for (int t = 0; t < 2; ++t) {
     if (cinfo.quant_tbl_ptrs[t] != nullptr) {
       divisors[t] = kernels::quant_divisors(cinfo.quant_tbl_ptrs[t]->quantval);
     }
+    if (const JHUFF_TBL* table = cinfo.dc_huff_tbl_ptrs[t]; table != nullptr) {
+      dc_codes[t] =
+          kernels::huffman_code(table->bits, table->huffval, kernels::CoefficientKind::dc);
+    }
+    if (const JHUFF_TBL* table = cinfo.ac_huff_tbl_ptrs[t]; table != nullptr) {
+      ac_codes[t] =
+          kernels::huffman_code(table->bits, table->huffval, kernels::CoefficientKind::ac);
+    }
   }
+  for (int ci = 0; ci < 3; ++ci) {
+    codes[ci] = {&dc_codes[comps[ci]->dc_tbl_no], &ac_codes[comps[ci]->ac_tbl_no]};
+  }
+  entropy = {};
   imcu_row = 0;
   cinfo.coef->compress_data = compress_band;
+  own_coder = coding == HuffmanCoding::ours ||
+              (coding == HuffmanCoding::fastest && kernels::faster_than_library());
+  if (own_coder) {
+    cinfo.entropy->finish_pass = finish_entropy;
+  }
 }
 
 boolean JpegEncoder::Codec::compress_band(j_compress_ptr cinfo, JSAMPIMAGE input) {
@@ -256,42 +301,66 @@ void JpegEncoder::Codec::transform_group(JSAMPIMAGE input, JDIMENSION first_mcu,
 }
 
 void JpegEncoder::Codec::encode_group(JDIMENSION first_mcu, int mcus, bool last_row) {
+  std::int16_t* blocks[kMcusPerGroup * kBlocksPerMcu];
+  std::uint8_t components[kMcusPerGroup * kBlocksPerMcu];
+  int n = 0;
   for (int m = 0; m < mcus; ++m) {
     const JDIMENSION mcu = first_mcu + JDIMENSION(m);
-    JBLOCKROW blocks[C_MAX_BLOCKS_IN_MCU];
-    int n = 0;
-    int dummies = 0;
-    // A made-up block is all zero but for the DC, which repeats that of the block before it in
-    // the MCU, as the library's own coefficient stage makes them.
-    const auto made_up = [&](int previous) {
-      JBLOCKROW block = &dummy[dummies++];
-      std::fill_n(block[0], DCTSIZE2, JCOEF(0));
-      block[0][0] = blocks[previous][0][0];
-      return block;
-    };
     for (int ci = 0; ci < 3; ++ci) {
       const jpeg_component_info& comp = *cinfo.cur_comp_info[ci];
       const int width = comp.MCU_width;
       const int real_columns = mcu + 1 < cinfo.MCUs_per_row ? width : comp.last_col_width;
       for (int y = 0; y < comp.MCU_height; ++y) {
         const bool real_row = !last_row || y < comp.last_row_height;
-        const int row_start = n;
         for (int x = 0; x < width; ++x, ++n) {
-          if (!real_row) {
-            blocks[n] = made_up(row_start - 1);
-          } else if (x < real_columns) {
-            blocks[n] = &group[ci][y][m * width + x];
-          } else {
-            blocks[n] = made_up(n - 1);
-          }
+          // Blocks past the right or bottom edge are made up (null): as in the library's own
+          // coefficient stage, each repeats the DC of the block before it and is otherwise 0.
+          blocks[n] = real_row && x < real_columns ? group[ci][y][m * width + x] : nullptr;
+          components[n] = std::uint8_t(ci);
         }
       }
     }
-    if (!(*cinfo.entropy->encode_mcu)(&cinfo, blocks)) {
+  }
+  if (!own_coder) {
+    encode_with_library(blocks, n);
+    return;
+  }
+  make_room(std::size_t(n) * kernels::kMaxBlockBytes);
+  std::uint8_t* const start = destination.next_output_byte;
+  std::uint8_t* const end = kernels::encode_blocks(blocks, components, n, codes, entropy, start);
+  destination.next_output_byte = end;
+  destination.free_in_buffer -= std::size_t(end - start);
+}
+
+void JpegEncoder::Codec::encode_with_library(std::int16_t* const* blocks, int count) {
+  for (int first = 0; first < count; first += cinfo.blocks_in_MCU) {
+    JBLOCKROW mcu[C_MAX_BLOCKS_IN_MCU];
+    int dummies = 0;
+    for (int i = 0; i < cinfo.blocks_in_MCU; ++i) {
+      if (blocks[first + i] != nullptr) {
+        mcu[i] = reinterpret_cast<JBLOCKROW>(blocks[first + i]);
+        continue;
+      }
+      // Made up: the DC of the block before, which is of the same component.
+      mcu[i] = &dummy[dummies++];
+      std::fill_n(mcu[i][0], DCTSIZE2, JCOEF(0));
+      mcu[i][0][0] = mcu[i - 1][0][0];
+    }
+    if (!(*cinfo.entropy->encode_mcu)(&cinfo, mcu)) {
       own_reason = "the JPEG entropy coder stopped for output space";
       std::longjmp(failed, 1);
     }
   }
+}
+
+// The end of the scan: the bits still pending, padded to a byte.
+void JpegEncoder::Codec::finish_entropy(j_compress_ptr cinfo) {
+  Codec& c = of(cinfo);
+  c.make_room(16);
+  std::uint8_t* const start = c.destination.next_output_byte;
+  std::uint8_t* const end = kernels::flush_bits(c.entropy, start);
+  c.destination.next_output_byte = end;
+  c.destination.free_in_buffer -= std::size_t(end - start);
 }
 
 std::span<const std::uint8_t> JpegEncoder::finish() {

@@ -11,15 +11,19 @@ namespace zovan::screen {
 // Quality of every streamed frame on the IJG 1..100 scale.
 inline constexpr int kFrameJpegQuality = 35;
 
+// Who writes the Huffman code: ours where this processor's vectors make it the faster (AVX-512),
+// else libjpeg-turbo's; or either one always, which tests use to check both on every target.
+enum class HuffmanCoding { fastest, ours, library };
+
 // Encodes YCbCr 4:2:0 images as baseline JFIF with libjpeg-turbo, into one buffer kept from frame
 // to frame. Taking planes skips the library's own colour conversion and downsampling, which the
 // resize does on the way out for less; the transform and quantiser are our own SIMD ones
-// (dct_kernels.h), and the library writes the markers and the Huffman code. Rows can be handed
-// over while they are being made, so each band of 16 is encoded while it is still in cache. One
-// instance per thread.
+// (dct_kernels.h), and so may be the Huffman coder (huffman_coder.h); the library writes the
+// markers. Rows can be handed over while they are being made, so each band of 16 is encoded
+// while it is still in cache. One instance per thread.
 class JpegEncoder {
  public:
-  JpegEncoder();
+  explicit JpegEncoder(HuffmanCoding coding = HuffmanCoding::fastest);
   ~JpegEncoder();
   JpegEncoder(const JpegEncoder&) = delete;
   JpegEncoder& operator=(const JpegEncoder&) = delete;
