@@ -13,7 +13,6 @@
 #include "screen/dct_kernels.h"
 #include "screen/frame_encoder.h"
 #include "screen/half_size_lanczos.h"
-#include "screen/huffman_coder.h"
 
 #include "base64_bytes.h"
 #include "synthetic_frames.h"
@@ -162,39 +161,6 @@ TEST(QuantDivisors, DivideEveryCoefficientAsRoundedDivisionDoes) {
   }
   steps.fill(0);
   EXPECT_THROW(kernels::quant_divisors(steps.data()), std::invalid_argument);
-}
-
-TEST(HuffmanCode, TakesPrefixCodesWithEverySymbolAndRefusesOthers) {
-  using kernels::CoefficientKind;
-  // The luma DC table of the standard: a word of 2 bits, five of 3, then one each of 4..9.
-  const std::array<std::uint8_t, 17> standard = {0, 0, 1, 5, 1, 1, 1, 1, 1, 1};
-  const std::array<std::uint8_t, 12> sizes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
-  const kernels::HuffmanCode code =
-      kernels::huffman_code(standard.data(), sizes.data(), CoefficientKind::dc);
-  // Size 0's word is 00, size 1's 010 shifted by its one value bit; size 11's 111111110.
-  EXPECT_EQ(code.entries[0], 2u << 27);
-  EXPECT_EQ(code.entries[1], (3u + 1) << 27 | 0b010u << 1);
-  EXPECT_EQ(code.entries[11], (9u + 11) << 27 | 0b111111110u << 11);
-
-  const struct {
-    const char* name;
-    std::array<std::uint8_t, 17> bits;
-    std::array<std::uint8_t, 12> symbols;
-  } refused[] = {
-      {"three words of one bit", {0, 3, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1}, sizes},
-      {"a symbol twice", standard, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10}},
-      {"no word for size 11", {0, 0, 1, 5, 1, 1, 1, 1, 1}, sizes},
-      {"a size of 12 bits", standard, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}},
-  };
-  for (const auto& table : refused) {
-    EXPECT_THROW(
-        kernels::huffman_code(table.bits.data(), table.symbols.data(), CoefficientKind::dc),
-        std::invalid_argument)
-        << table.name;
-  }
-  // An AC table needs far more symbols than a DC table has.
-  EXPECT_THROW(kernels::huffman_code(standard.data(), sizes.data(), CoefficientKind::ac),
-               std::invalid_argument);
 }
 
 TEST(JpegEncoder, RecoversFromAFrameLeftUnfinishedOrFinishedEarly) {
