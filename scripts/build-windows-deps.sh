@@ -96,8 +96,9 @@ rm -rf "$prefix"
 # relative to the prefix (Highway writes it into its .pc files).
 build_cmake libjpeg-turbo "$jpeg_src" -DCMAKE_INSTALL_LIBDIR="$prefix/lib" \
   -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF -DREQUIRE_SIMD=ON
-# The encoder puts its own transform between the library's stages through its internal header, which Debian's -dev
-# package installs beside jpeglib.h and upstream's install leaves out.
+# The encoder takes over stages of the library (its transform, and with AVX-512 its Huffman
+# coder) through its internal header, which Debian's -dev package installs beside jpeglib.h and
+# upstream's install leaves out.
 cp "$jpeg_src/jpegint.h" "$prefix/include/"
 build_cmake highway "$hwy_src" -DCMAKE_INSTALL_LIBDIR=lib \
   -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=ON -DBUILD_TESTING=OFF \

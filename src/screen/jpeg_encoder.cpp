@@ -61,6 +61,7 @@ struct JpegEncoder::Codec {
   JBLOCK group[3][2][kMcusPerGroup * 2];
   JBLOCK dummy[kBlocksPerMcu];
   void take_over_coefficients();
+  void take_over_entropy();
   void transform_group(JSAMPIMAGE input, JDIMENSION first_mcu, int mcus, bool last_row);
   void encode_group(JDIMENSION first_mcu, int mcus, bool last_row);
   void encode_with_library(std::int16_t* const* blocks, int count);
@@ -241,12 +242,24 @@ void JpegEncoder::Codec::take_over_coefficients() {
     own_reason = "the encoder's own coding takes baseline 4:2:0 in one scan with two tables only";
     std::longjmp(failed, 1);
   }
-  // Baseline tables hold steps of 1..255 only, all of which the divisors take, and the
-  // Huffman tables of the defaults have every symbol.
+  // Baseline tables hold steps of 1..255 only, all of which the divisors take.
   for (int t = 0; t < 2; ++t) {
     if (cinfo.quant_tbl_ptrs[t] != nullptr) {
       divisors[t] = kernels::quant_divisors(cinfo.quant_tbl_ptrs[t]->quantval);
     }
+  }
+  imcu_row = 0;
+  cinfo.coef->compress_data = compress_band;
+  own_coder = coding == HuffmanCoding::ours ||
+              (coding == HuffmanCoding::fastest && kernels::faster_than_library());
+  if (own_coder) {
+    take_over_entropy();
+  }
+}
+
+void JpegEncoder::Codec::take_over_entropy() {
+  // The Huffman tables of the defaults have every symbol the coder needs.
+  for (int t = 0; t < 2; ++t) {
     if (const JHUFF_TBL* table = cinfo.dc_huff_tbl_ptrs[t]; table != nullptr) {
       dc_codes[t] =
           kernels::huffman_code(table->bits, table->huffval, kernels::CoefficientKind::dc);
@@ -257,16 +270,11 @@ void JpegEncoder::Codec::take_over_coefficients() {
     }
   }
   for (int ci = 0; ci < 3; ++ci) {
-    codes[ci] = {&dc_codes[comps[ci]->dc_tbl_no], &ac_codes[comps[ci]->ac_tbl_no]};
+    const jpeg_component_info& comp = *cinfo.cur_comp_info[ci];
+    codes[ci] = {&dc_codes[comp.dc_tbl_no], &ac_codes[comp.ac_tbl_no]};
   }
   entropy = {};
-  imcu_row = 0;
-  cinfo.coef->compress_data = compress_band;
-  own_coder = coding == HuffmanCoding::ours ||
-              (coding == HuffmanCoding::fastest && kernels::faster_than_library());
-  if (own_coder) {
-    cinfo.entropy->finish_pass = finish_entropy;
-  }
+  cinfo.entropy->finish_pass = finish_entropy;
 }
 
 boolean JpegEncoder::Codec::compress_band(j_compress_ptr cinfo, JSAMPIMAGE input) {
