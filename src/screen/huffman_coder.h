@@ -21,8 +21,9 @@ enum class CoefficientKind { dc, ac };
 
 // The code of a table given as a DHT segment gives it: bits[1..16] are the counts of words of
 // each length (bits[0] unused), symbols the values in the order of their words. Throws
-// std::invalid_argument for a table that is not a prefix code, or that lacks a symbol the coder
-// may need (DC: sizes 0..11; AC: end of block, sixteen zeros, and runs 0..15 with sizes 1..10).
+// std::invalid_argument for a table that is not a prefix code, names a symbol twice or one
+// announcing more than 11 bits, or lacks a symbol the coder may need (DC: sizes 0..11; AC: end
+// of block, sixteen zeros, and runs 0..15 with sizes 1..10).
 HuffmanCode huffman_code(const std::uint8_t* bits, const std::uint8_t* symbols,
                          CoefficientKind kind);
 
