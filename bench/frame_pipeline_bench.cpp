@@ -5,8 +5,9 @@
 // N = 0 skips the Pillow baseline. P > 0 (default 61) also times ours and Pillow in turn on the
 // 1920x1080 frames, P pairs of frames each, and prints the median ratio of the pairs: the host's
 // speed drifts over the seconds between the benchmarks above and Pillow's run, and pairing
-// takes that out. T names the SIMD target to run (AVX2, SSE4, ...) in place of the best this
-// processor has, for the figures of machines that lack it.
+// takes that out. The same P pairs, with or without Pillow, time our encoding of a cold frame
+// and a cold memcpy in turn. T names the SIMD target to run (AVX2, SSE4, ...) in place of the best
+// this processor has, for the figures of machines that lack it.
 
 #include <algorithm>
 #include <chrono>
@@ -224,9 +225,73 @@ void print_summary(const std::vector<Frame>& frames, const std::map<std::string,
   }
 }
 
+// The median time of `work(i)` over the next three frames i of `frames`, in milliseconds.
+template <class Work>
+double time_cold(ColdFrames& frames, Work work) {
+  double ms[3];
+  for (double& m : ms) {
+    const std::size_t i = frames.next();
+    const auto start = std::chrono::steady_clock::now();
+    work(i);
+    m = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::sort(std::begin(ms), std::end(ms));
+  return ms[1];
+}
+
+double quantile(std::vector<double> values, double q) {
+  std::sort(values.begin(), values.end());
+  return values[std::size_t(q * double(values.size() - 1) + 0.5)];
+}
+
+// Our encoding of a cold frame and a cold memcpy of one in turn (each the median of three
+// frames), the order swapped every pair, for the ratio to the copy with the host's drift taken
+// out as the Pillow pairs take it out. Both walk one set of copies, so every frame either side
+// reads has gone through every cache since its previous visit.
+void print_paired_cold(const std::vector<Frame>& frames, int pairs) {
+  std::printf(
+      "\npaired cold frames (%d pairs of our encoding and a memcpy, the median of 3 frames "
+      "each)\n",
+      pairs);
+  std::printf("%-18s %12s %12s %14s %18s\n", "frame", "ours (ms)", "memcpy (ms)", "ours / memcpy",
+              "quartiles");
+  for (const Frame& f : frames) {
+    if (f.width != 1920) {
+      continue;
+    }
+    ColdFrames sources(f);
+    std::vector<std::vector<std::uint8_t>> copies(sources.count(),
+                                                  std::vector<std::uint8_t>(f.bgra.size(), 1));
+    zovan::screen::FrameEncoder encoder;
+    encoder.encode(view(f));  // buffers sized before timing
+    const auto copy = [&](std::size_t i) {
+      std::memcpy(copies[i].data(), sources.at(i).data(), f.bgra.size());
+      benchmark::DoNotOptimize(copies[i].data());
+      benchmark::ClobberMemory();
+    };
+    const auto encode = [&](std::size_t i) {
+      benchmark::DoNotOptimize(encoder.encode({f.width, f.height, sources.at(i)}).data());
+    };
+    std::vector<double> ours, theirs, ratios;
+    for (int i = 0; i < pairs; ++i) {
+      if (i % 2 == 0) {
+        ours.push_back(time_cold(sources, encode));
+        theirs.push_back(time_cold(sources, copy));
+      } else {
+        theirs.push_back(time_cold(sources, copy));
+        ours.push_back(time_cold(sources, encode));
+      }
+      ratios.push_back(ours.back() / theirs.back());
+    }
+    std::printf("%-18s %12.3f %12.3f %14.2f %8.2f to %5.2f\n", f.name.c_str(), quantile(ours, 0.5),
+                quantile(theirs, 0.5), quantile(ratios, 0.5), quantile(ratios, 0.25),
+                quantile(ratios, 0.75));
+  }
+}
+
 #ifndef _WIN32
 // The Pillow baseline runs beside the Linux build only: the Windows build under Wine cannot start
-// the Linux Python, so it has no pairs either.
+// the Linux Python, so it has no Pillow pairs either.
 
 // Milliseconds per frame of our whole encoding, the median of `frames` in a row.
 double time_ours(zovan::screen::FrameEncoder& encoder, const Frame& f, int frames) {
@@ -309,11 +374,6 @@ class PillowWorker {
   FILE* answers_ = nullptr;
 };
 
-double quantile(std::vector<double> values, double q) {
-  std::sort(values.begin(), values.end());
-  return values[std::size_t(q * double(values.size() - 1) + 0.5)];
-}
-
 // Ours (the median of three frames) and one Pillow frame in turn, the order swapped every
 // pair, so that both sides of a ratio ran within a tenth of a second of each other. Both run on
 // this one processor: the one waiting leaves it to the other, so it never idles and slows down
@@ -392,6 +452,9 @@ int main(int argc, char** argv) {
     print_paired_frames(frames, pairs);
   }
 #endif
+  if (pairs > 0) {
+    print_paired_cold(frames, pairs);
+  }
   benchmark::Shutdown();
   return 0;
 }
