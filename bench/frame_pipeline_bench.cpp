@@ -244,10 +244,37 @@ double quantile(std::vector<double> values, double q) {
   return values[std::size_t(q * double(values.size() - 1) + 0.5)];
 }
 
+// The medians of two timings taken `pairs` times in turn, the order swapped every pair so that
+// both sides of each ratio ran within a fraction of a second of each other, and the median and
+// quartiles of the ratios first / second.
+struct InTurn {
+  double first = 0;
+  double second = 0;
+  double ratio = 0;
+  double low = 0;
+  double high = 0;
+};
+
+template <class First, class Second>
+InTurn time_in_turn(int pairs, First first, Second second) {
+  std::vector<double> firsts, seconds, ratios;
+  for (int i = 0; i < pairs; ++i) {
+    if (i % 2 == 0) {
+      firsts.push_back(first());
+      seconds.push_back(second());
+    } else {
+      seconds.push_back(second());
+      firsts.push_back(first());
+    }
+    ratios.push_back(firsts.back() / seconds.back());
+  }
+  return {quantile(firsts, 0.5), quantile(seconds, 0.5), quantile(ratios, 0.5),
+          quantile(ratios, 0.25), quantile(ratios, 0.75)};
+}
+
 // Our encoding of a cold frame and a cold memcpy of one in turn (each the median of three
-// frames), the order swapped every pair, for the ratio to the copy with the host's drift taken
-// out as the Pillow pairs take it out. Both walk one set of copies, so every frame either side
-// reads has gone through every cache since its previous visit.
+// frames), for the ratio to the copy without the host's drift. Both walk one set of copies, so
+// every frame either side reads has gone through every cache since its previous visit.
 void print_paired_cold(const std::vector<Frame>& frames, int pairs) {
   std::printf(
       "\npaired cold frames (%d pairs of our encoding and a memcpy, the median of 3 frames "
@@ -272,20 +299,11 @@ void print_paired_cold(const std::vector<Frame>& frames, int pairs) {
     const auto encode = [&](std::size_t i) {
       benchmark::DoNotOptimize(encoder.encode({f.width, f.height, sources.at(i)}).data());
     };
-    std::vector<double> ours, theirs, ratios;
-    for (int i = 0; i < pairs; ++i) {
-      if (i % 2 == 0) {
-        ours.push_back(time_cold(sources, encode));
-        theirs.push_back(time_cold(sources, copy));
-      } else {
-        theirs.push_back(time_cold(sources, copy));
-        ours.push_back(time_cold(sources, encode));
-      }
-      ratios.push_back(ours.back() / theirs.back());
-    }
-    std::printf("%-18s %12.3f %12.3f %14.2f %8.2f to %5.2f\n", f.name.c_str(), quantile(ours, 0.5),
-                quantile(theirs, 0.5), quantile(ratios, 0.5), quantile(ratios, 0.25),
-                quantile(ratios, 0.75));
+    const InTurn t = time_in_turn(
+        pairs, [&] { return time_cold(sources, encode); },
+        [&] { return time_cold(sources, copy); });
+    std::printf("%-18s %12.3f %12.3f %14.2f %8.2f to %5.2f\n", f.name.c_str(), t.first, t.second,
+                t.ratio, t.low, t.high);
   }
 }
 
@@ -374,9 +392,8 @@ class PillowWorker {
   FILE* answers_ = nullptr;
 };
 
-// Ours (the median of three frames) and one Pillow frame in turn, the order swapped every
-// pair, so that both sides of a ratio ran within a tenth of a second of each other. Both run on
-// this one processor: the one waiting leaves it to the other, so it never idles and slows down
+// Ours (the median of three frames) and one Pillow frame in turn. Both run on this one
+// processor: the one waiting leaves it to the other, so it never idles and slows down
 // between turns, and both see the same clock and neighbours.
 void print_paired_frames(const std::vector<Frame>& frames, int pairs) {
   cpu_set_t one;
@@ -394,20 +411,10 @@ void print_paired_frames(const std::vector<Frame>& frames, int pairs) {
     PillowWorker pillow(f);
     zovan::screen::FrameEncoder encoder;
     time_ours(encoder, f, 3);  // buffers sized before timing
-    std::vector<double> ours, theirs, ratios;
-    for (int i = 0; i < pairs; ++i) {
-      if (i % 2 == 0) {
-        ours.push_back(time_ours(encoder, f, 3));
-        theirs.push_back(pillow.time_one());
-      } else {
-        theirs.push_back(pillow.time_one());
-        ours.push_back(time_ours(encoder, f, 3));
-      }
-      ratios.push_back(theirs.back() / ours.back());
-    }
-    std::printf("%-18s %12.2f %12.1f %14.1f %8.1f to %5.1f\n", f.name.c_str(), quantile(ours, 0.5),
-                quantile(theirs, 0.5), quantile(ratios, 0.5), quantile(ratios, 0.25),
-                quantile(ratios, 0.75));
+    const InTurn t = time_in_turn(
+        pairs, [&] { return pillow.time_one(); }, [&] { return time_ours(encoder, f, 3); });
+    std::printf("%-18s %12.2f %12.1f %14.1f %8.1f to %5.1f\n", f.name.c_str(), t.second, t.first,
+                t.ratio, t.low, t.high);
   }
 }
 
