@@ -62,6 +62,17 @@ AxisWeights in_groups_of_four(const AxisWeights& axis) {
   return wide;
 }
 
+// Reads one byte of each page that begins inside [begin, begin + bytes), so that its address
+// translation is in place before anything fetches from it.
+void touch_pages(const std::uint8_t* begin, std::size_t bytes) {
+  constexpr std::uintptr_t kPage = 4096;
+  const auto start = reinterpret_cast<std::uintptr_t>(begin);
+  const volatile std::uint8_t* bytes_of = begin;
+  for (std::uintptr_t page = (start / kPage + 1) * kPage; page < start + bytes; page += kPage) {
+    (void)bytes_of[page - start];
+  }
+}
+
 // A row stride of an odd number of cache lines. The kernels read a dozen rows at the same
 // column; with power-of-two strides they would all fall into a few L1 sets and evict each other.
 std::size_t spread_stride(std::size_t elements) {
@@ -151,9 +162,17 @@ const std::int16_t* const* HalfSizeLanczos::taps_of(int y, int extra) {
   // pass and the JPEG bands in between read no source: with the next row instead, frames took
   // 3 % longer, and 10 % longer while other machines on the host were busy with memory.
   constexpr int kFetchRowsAhead = 4;
+  // A frame out of every cache is out of the TLB as well, and the prefetches did not make up for
+  // that: with the frame in 2 MB pages, or with each of its pages read (a demand read, which
+  // walks the page tables) this many rows before the prefetches reach it, a cold 1920x1080 frame
+  // took 20 % less time (photo) and 6 % less (desktop) on a calm host.
+  constexpr int kTouchRowsAhead = 2 * kFetchRowsAhead;
   for (; next_row_ < first + count; ++next_row_) {
     const std::uint8_t* row = source_ + next_row_ * row_bytes;
     const bool fetch = next_row_ + kFetchRowsAhead < in_height_;
+    if (next_row_ + kTouchRowsAhead < in_height_) {
+      touch_pages(row + kTouchRowsAhead * row_bytes, row_bytes);
+    }
     resample_row(row, fetch ? row + kFetchRowsAhead * row_bytes : nullptr, ring_slot(next_row_));
   }
   for (int t = 0; t < count; ++t) {
