@@ -156,10 +156,10 @@ struct Sink {
   int free;
   std::uint8_t* out;
 
-  // A symbol's entry (HuffmanCode) with the bits of the value its size announces.
-  HWY_INLINE void put(std::uint32_t entry, std::uint32_t value_bits) {
-    const int length = int(entry >> 27);
-    const std::uint64_t code = (entry & 0x7FFFFFFu) | value_bits;
+  // A symbol's entry with the bits of the value its size announces.
+  HWY_INLINE void put(const HuffmanEntry& entry, std::uint32_t value_bits) {
+    const int length = int(entry.length);
+    const std::uint64_t code = entry.bits | value_bits;
     if (HWY_LIKELY(length <= free)) {
       bits = (bits << length) | code;
       free -= length;
@@ -247,8 +247,8 @@ std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t
         sink.put(ac.entries[kSixteenZeros], 0);
       }
       const std::int32_t t = coded.value(position);
-      const int size = kSizeOf[std::uint32_t(t) & 4095];
-      sink.put(ac.entries[(run << 4) | size], std::uint32_t(t) & ((std::uint32_t(1) << size) - 1));
+      const unsigned size = kSizeOf[std::uint32_t(t) & 4095];
+      sink.put(ac.entries[unsigned(run) << 4 | size], std::uint32_t(t) & ((1u << size) - 1));
     }
     if (last != 63) {
       sink.put(ac.entries[kEndOfBlock], 0);
@@ -319,16 +319,16 @@ HuffmanCode huffman_code(const std::uint8_t* bits, const std::uint8_t* symbols,
       if (value_size > 11) {
         refuse("symbol " + std::to_string(symbols[symbol]) + " announces more than 11 bits");
       }
-      std::uint32_t& entry = code.entries[symbols[symbol]];
-      if (entry != 0) {
+      HuffmanEntry& entry = code.entries[symbols[symbol]];
+      if (entry.length != 0) {
         refuse("symbol " + std::to_string(symbols[symbol]) + " twice");
       }
-      entry = std::uint32_t(length + value_size) << 27 | word << value_size;
+      entry = {word << value_size, std::uint32_t(length + value_size)};
     }
     word <<= 1;
   }
   const auto require = [&](int s) {
-    if (code.entries[s] == 0) {
+    if (code.entries[s].length == 0) {
       refuse("no word for symbol " + std::to_string(s));
     }
   };

@@ -9,12 +9,19 @@ namespace zovan::screen::kernels {
 // Baseline sequential JPEG's Huffman coding of quantised 8x8 blocks, the bytes libjpeg writes
 // for the same blocks and tables.
 
-// One table as the coder uses it. Each symbol's low nibble is the size of the value bits that
-// follow its word, so a symbol's entry has the word shifted left by that size in the low 27
-// bits, ready for the value to be ORed in, and the word's length plus the size in the top 5;
-// 0 for a symbol the table has no word for.
+// One symbol's code as the coder writes it. The symbol's low nibble is the size of the value
+// bits that follow its word, so `bits` is the word shifted left by that size, ready for the
+// value to be ORed in, and `length` the word's length plus that size; 0 where the table has no
+// word for the symbol. Apart, each is one load, where packed in one word they took two more
+// instructions per symbol to take apart.
+struct HuffmanEntry {
+  std::uint32_t bits = 0;
+  std::uint32_t length = 0;
+};
+
+// One table as the coder uses it, indexed by symbol.
 struct HuffmanCode {
-  std::array<std::uint32_t, 256> entries{};
+  std::array<HuffmanEntry, 256> entries{};
 };
 
 enum class CoefficientKind { dc, ac };

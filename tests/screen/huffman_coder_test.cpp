@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -141,9 +142,12 @@ TEST(HuffmanCode, TakesPrefixCodesWithEverySymbolAndRefusesOthers) {
   const kernels::HuffmanCode code =
       kernels::huffman_code(standard.data(), sizes.data(), CoefficientKind::dc);
   // Size 0's word is 00, size 1's 010 shifted by its one value bit; size 11's 111111110.
-  EXPECT_EQ(code.entries[0], 2u << 27);
-  EXPECT_EQ(code.entries[1], (3u + 1) << 27 | 0b010u << 1);
-  EXPECT_EQ(code.entries[11], (9u + 11) << 27 | 0b111111110u << 11);
+  const auto entry = [&](int symbol) {
+    return std::pair{code.entries[symbol].bits, code.entries[symbol].length};
+  };
+  EXPECT_EQ(entry(0), std::pair(0u, 2u));
+  EXPECT_EQ(entry(1), std::pair(0b010u << 1, 3u + 1));
+  EXPECT_EQ(entry(11), std::pair(0b111111110u << 11, 9u + 11));
 
   const struct {
     const char* name;
