@@ -237,12 +237,12 @@ std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t
     // The AC coefficients that are not zero, in coded order. Clearing each lowest bit in turn
     // keeps the loop's own chain of dependencies one instruction long.
     std::uint64_t rest = coded.nonzero & ~std::uint64_t(1);
-    int last = 0;
+    int next = 1;  // the position after the last one coded
     while (rest != 0) {
       const int position = std::countr_zero(rest);
       rest &= rest - 1;
-      int run = position - last - 1;
-      last = position;
+      int run = position - next;
+      next = position + 1;
       for (; run >= 16; run -= 16) {
         sink.put(ac.entries[kSixteenZeros], 0);
       }
@@ -250,7 +250,7 @@ std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t
       const unsigned size = kSizeOf[std::uint32_t(t) & 4095];
       sink.put(ac.entries[unsigned(run) << 4 | size], std::uint32_t(t) & ((1u << size) - 1));
     }
-    if (last != 63) {
+    if (coded.nonzero >> 63 == 0) {
       sink.put(ac.entries[kEndOfBlock], 0);
     }
   }
