@@ -51,14 +51,14 @@ constexpr std::array<std::uint8_t, 64> kNatural = [] {
 }();
 
 // A block in coded order: bit i of `nonzero` set where position i is not 0, and each
-// coefficient v read as v, or v - 1 when negative, whose low bits are those that follow v's
-// symbol.
+// coefficient v read as the low 12 bits of v, or of v - 1 when negative: the index of its size
+// (kSizeOf), and above the size the bits that follow v's symbol.
 #if HWY_TARGET <= HWY_AVX3
 
 // Any 16-bit lane can take any of the 64: the whole block is reordered up front.
 struct Coded {
   std::uint64_t nonzero;
-  HWY_ALIGN std::int16_t at[64];
+  HWY_ALIGN std::uint16_t at[64];
 
   HWY_INLINE void take(const std::int16_t* block) {
     HWY_ALIGN static constexpr auto kIndices = [] {
@@ -74,16 +74,17 @@ struct Coded {
     __m512i half[2] = {
         _mm512_permutex2var_epi16(low, _mm512_load_si512(kIndices.data()), high),
         _mm512_permutex2var_epi16(low, _mm512_load_si512(kIndices.data() + 32), high)};
+    const __m512i low_bits = _mm512_set1_epi16(4095);
     for (int h = 0; h < 2; ++h) {
       half[h] = _mm512_add_epi16(half[h], _mm512_srai_epi16(half[h], 15));
-      _mm512_store_si512(at + 32 * h, half[h]);
+      _mm512_store_si512(at + 32 * h, _mm512_and_si512(half[h], low_bits));
     }
     // v - 1 is not 0 for any negative v.
     nonzero = std::uint64_t(_mm512_test_epi16_mask(half[0], half[0])) |
               std::uint64_t(_mm512_test_epi16_mask(half[1], half[1])) << 32;
   }
 
-  HWY_INLINE std::int32_t value(int position) const { return at[position]; }
+  HWY_INLINE std::uint32_t index(int position) const { return at[position]; }
 };
 
 #else
@@ -141,9 +142,9 @@ struct Coded {
     }
   }
 
-  HWY_INLINE std::int32_t value(int position) const {
+  HWY_INLINE std::uint32_t index(int position) const {
     const std::int32_t v = block[kNatural[position]];
-    return v + (v >> 31);
+    return std::uint32_t(v + (v >> 31)) & 4095;
   }
 };
 
@@ -246,9 +247,9 @@ std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t
       for (; run >= 16; run -= 16) {
         sink.put(ac.entries[kSixteenZeros], 0);
       }
-      const std::int32_t t = coded.value(position);
-      const unsigned size = kSizeOf[std::uint32_t(t) & 4095];
-      sink.put(ac.entries[unsigned(run) << 4 | size], std::uint32_t(t) & ((1u << size) - 1));
+      const std::uint32_t index = coded.index(position);
+      const unsigned size = kSizeOf[index];
+      sink.put(ac.entries[unsigned(run) << 4 | size], index & ((1u << size) - 1));
     }
     if (coded.nonzero >> 63 == 0) {
       sink.put(ac.entries[kEndOfBlock], 0);
