@@ -14,9 +14,10 @@
 namespace zovan::screen::kernels {
 namespace {
 
-// The size category of an AC coefficient v, looked up by v (v - 1 when negative) modulo 4096:
-// one load where computing it takes six instructions. Coefficients of 8-bit samples lie in
-// -1024..1023; the modulo keeps any other value within the table, with a wrong size.
+// The size category of a coefficient or DC difference v, looked up by v (v - 1 when negative)
+// modulo 4096: one load where computing it takes six instructions and, for a DC difference of
+// 0, a branch. With 8-bit samples coefficients lie in -1024..1023 and differences in
+// -2047..2047; the modulo keeps any other value within the table, with a wrong size.
 constexpr std::array<std::uint8_t, 4096> kSizeOf = [] {
   std::array<std::uint8_t, 4096> sizes{};
   for (int i = 0; i < 4096; ++i) {
@@ -209,8 +210,9 @@ struct Magnitude {
 };
 
 HWY_INLINE Magnitude magnitude_of(std::int32_t v) {
-  const int size = std::bit_width(std::uint32_t(v < 0 ? -v : v));
-  return {size, std::uint32_t(v + (v >> 31)) & ((std::uint32_t(1) << size) - 1)};
+  const std::uint32_t index = std::uint32_t(v + (v >> 31)) & 4095;
+  const int size = kSizeOf[index];
+  return {size, index & ((std::uint32_t(1) << size) - 1)};
 }
 
 std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t* components,
