@@ -18,13 +18,19 @@ namespace {
 // modulo 4096: one load where computing it takes six instructions and, for a DC difference of
 // 0, a branch. With 8-bit samples coefficients lie in -1024..1023 and differences in
 // -2047..2047; the modulo keeps any other value within the table, with a wrong size.
-constexpr std::array<std::uint8_t, 4096> kSizeOf = [] {
-  std::array<std::uint8_t, 4096> sizes{};
-  for (int i = 0; i < 4096; ++i) {
-    sizes[i] = std::uint8_t(std::bit_width(unsigned(i < 2048 ? i : 4095 - i)));
+constexpr std::uint32_t kSizeIndexMask = 4095;
+constexpr std::array<std::uint8_t, kSizeIndexMask + 1> kSizeOf = [] {
+  std::array<std::uint8_t, kSizeIndexMask + 1> sizes{};
+  for (std::uint32_t i = 0; i <= kSizeIndexMask; ++i) {
+    sizes[i] = std::uint8_t(std::bit_width(i < 2048 ? i : kSizeIndexMask - i));
   }
   return sizes;
 }();
+
+// The index of v's size in kSizeOf, whose low bits are also those that follow v's symbol.
+constexpr std::uint32_t size_index(std::int32_t v) {
+  return std::uint32_t(v + (v >> 31)) & kSizeIndexMask;
+}
 
 }  // namespace
 }  // namespace zovan::screen::kernels
@@ -75,7 +81,7 @@ struct Coded {
     __m512i half[2] = {
         _mm512_permutex2var_epi16(low, _mm512_load_si512(kIndices.data()), high),
         _mm512_permutex2var_epi16(low, _mm512_load_si512(kIndices.data() + 32), high)};
-    const __m512i low_bits = _mm512_set1_epi16(4095);
+    const __m512i low_bits = _mm512_set1_epi16(std::int16_t(kSizeIndexMask));
     for (int h = 0; h < 2; ++h) {
       half[h] = _mm512_add_epi16(half[h], _mm512_srai_epi16(half[h], 15));
       _mm512_store_si512(at + 32 * h, _mm512_and_si512(half[h], low_bits));
@@ -144,8 +150,7 @@ struct Coded {
   }
 
   HWY_INLINE std::uint32_t index(int position) const {
-    const std::int32_t v = block[kNatural[position]];
-    return std::uint32_t(v + (v >> 31)) & 4095;
+    return size_index(block[kNatural[position]]);
   }
 };
 
@@ -202,17 +207,17 @@ struct Sink {
   }
 };
 
-// The size category of a DC difference and the bits that follow its symbol: the value itself
-// when positive, else its one's complement, in `size` bits.
+// The size category of a value and the bits that follow its symbol: the value itself when
+// positive, else its one's complement, in `size` bits.
 struct Magnitude {
-  int size;
+  unsigned size;
   std::uint32_t bits;
 };
 
-HWY_INLINE Magnitude magnitude_of(std::int32_t v) {
-  const std::uint32_t index = std::uint32_t(v + (v >> 31)) & 4095;
-  const int size = kSizeOf[index];
-  return {size, index & ((std::uint32_t(1) << size) - 1)};
+// Of the value whose size index (size_index) is `index`.
+HWY_INLINE Magnitude magnitude_at(std::uint32_t index) {
+  const unsigned size = kSizeOf[index];
+  return {size, index & ((1u << size) - 1)};
 }
 
 std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t* components,
@@ -234,7 +239,7 @@ std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t
       continue;
     }
     coded.take(block);
-    const Magnitude diff = magnitude_of(std::int32_t(block[0]) - last_dc[c]);
+    const Magnitude diff = magnitude_at(size_index(std::int32_t(block[0]) - last_dc[c]));
     last_dc[c] = block[0];
     sink.put(dc.entries[diff.size], diff.bits);
     // The AC coefficients that are not zero, in coded order. Clearing each lowest bit in turn
@@ -249,9 +254,8 @@ std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t
       for (; run >= 16; run -= 16) {
         sink.put(ac.entries[kSixteenZeros], 0);
       }
-      const std::uint32_t index = coded.index(position);
-      const unsigned size = kSizeOf[index];
-      sink.put(ac.entries[unsigned(run) << 4 | size], index & ((1u << size) - 1));
+      const Magnitude value = magnitude_at(coded.index(position));
+      sink.put(ac.entries[unsigned(run) << 4 | value.size], value.bits);
     }
     if (coded.nonzero >> 63 == 0) {
       sink.put(ac.entries[kEndOfBlock], 0);
