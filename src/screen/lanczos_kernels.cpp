@@ -113,6 +113,60 @@ class PairSums {
   V32 upper_high_, upper_high1_, upper_low_, upper_low1_;
 };
 
+#if HWY_TARGET == HWY_AVX2
+// The split of SplitEvenOdd for whole blocks of 32 pixels, returning the pixels done. Highway's
+// ConcatEven and ConcatOdd cross the two 128-bit halves of a vector, which on AVX2 takes a
+// lane permute after every step, and those bound the loop. Here the loads do the crossing
+// instead: each vector holds pixels 16 apart in its halves, so that taking even or odd pixels
+// and narrowing to 16 bits within each half leaves every plane in order.
+int split_even_odd_avx2(const std::uint8_t* bgra, int width, std::int16_t* split,
+                        std::size_t lane_stride, std::uint32_t* flat_blocks) {
+  const auto halves = [&](int x) {
+    const auto* p = reinterpret_cast<const __m128i*>(bgra + 4 * std::size_t(x));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(p)),
+                                   _mm_loadu_si128(p + 4), 1);
+  };
+  const __m256i low_word = _mm256_set1_epi32(0xFFFF);
+  const __m256i low_byte = _mm256_set1_epi16(0xFF);
+  const __m256i colour = _mm256_set1_epi32(std::int32_t(kFlatColourMask));
+  int x = 0;
+  for (; x + 32 <= width; x += 32) {
+    // Pixels x + 4k .. x + 4k + 3 in the low halves, 16 further on in the high ones.
+    const __m256i p0 = halves(x), p1 = halves(x + 4), p2 = halves(x + 8), p3 = halves(x + 12);
+    const auto store = [&](int plane, __m256i v) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(split + plane * lane_stride + x / 2), v);
+    };
+    for (int parity = 0; parity < 2; ++parity) {
+      // Every other pixel of four in a row, per half: x + parity, x + parity + 2, ... in order.
+      const __m256i a = parity ? _mm256_castps_si256(_mm256_shuffle_ps(
+                                     _mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), 0xDD))
+                               : _mm256_castps_si256(_mm256_shuffle_ps(
+                                     _mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), 0x88));
+      const __m256i b = parity ? _mm256_castps_si256(_mm256_shuffle_ps(
+                                     _mm256_castsi256_ps(p2), _mm256_castsi256_ps(p3), 0xDD))
+                               : _mm256_castps_si256(_mm256_shuffle_ps(
+                                     _mm256_castsi256_ps(p2), _mm256_castsi256_ps(p3), 0x88));
+      // Blue | green << 8, then red, as 16-bit lanes.
+      const __m256i blue_green =
+          _mm256_packus_epi32(_mm256_and_si256(a, low_word), _mm256_and_si256(b, low_word));
+      const __m256i red = _mm256_and_si256(
+          _mm256_packus_epi32(_mm256_srli_epi32(a, 16), _mm256_srli_epi32(b, 16)), low_byte);
+      store(3 * parity + 0, red);
+      store(3 * parity + 1, _mm256_srli_epi16(blue_green, 8));
+      store(3 * parity + 2, _mm256_and_si256(blue_green, low_byte));
+    }
+    const std::uint32_t first_pixel = std::uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(p0)));
+    const __m256i first = _mm256_set1_epi32(std::int32_t(first_pixel));
+    const __m256i differ =
+        _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(p0, first), _mm256_xor_si256(p1, first)),
+                        _mm256_or_si256(_mm256_xor_si256(p2, first), _mm256_xor_si256(p3, first)));
+    flat_blocks[x / 32] = _mm256_testz_si256(differ, colour) ? first_pixel & kFlatColourMask
+                                                              : kNotFlat;
+  }
+  return x;
+}
+#endif
+
 void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
                   std::size_t lane_stride, std::uint32_t* flat_blocks) {
   const hn::ScalableTag<std::uint32_t> d32;
@@ -128,6 +182,9 @@ void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
   const auto colour = hn::Set(d32, kFlatColourMask);
   flat_blocks[-1] = kNotFlat;
   int x = 0;
+#if HWY_TARGET == HWY_AVX2
+  x = split_even_odd_avx2(bgra, width, split, lane_stride, flat_blocks);
+#endif
   for (; x + 4 * n <= width; x += 4 * n) {
     // Pixels as 32-bit lanes, then as two 16-bit halves: blue | green << 8, red | unused << 8.
     const auto v0 = load(x), v1 = load(x + n), v2 = load(x + 2 * n), v3 = load(x + 3 * n);
