@@ -82,8 +82,19 @@ class PairSums {
                                 finish(upper_high_, upper_high1_, upper_low_, upper_low1_));
   }
 
-  // The sums clamped to 0..255 as Pillow's clip8 does.
-  V16 bytes() const { return hn::Min(hn::Max(words(), hn::Zero(d16_)), hn::Set(d16_, 255)); }
+  // The sums clamped to 0..255 as Pillow's clip8 does. On AVX2, narrowing to unsigned 16 bits
+  // saturates below in the same instruction, so only the top takes a clamp of its own.
+  V16 bytes() const {
+#if HWY_TARGET == HWY_AVX2
+    const hn::RebindToUnsigned<D16> du16;
+    const hn::Vec<decltype(du16)> narrow{
+        _mm256_packus_epi32(finish(lower_high_, lower_high1_, lower_low_, lower_low1_).raw,
+                            finish(upper_high_, upper_high1_, upper_low_, upper_low1_).raw)};
+    return hn::BitCast(d16_, hn::Min(narrow, hn::Set(du16, 255)));
+#else
+    return hn::Min(hn::Max(words(), hn::Zero(d16_)), hn::Set(d16_, 255));
+#endif
+  }
 
  private:
   // The multiplies bound both passes; with VNNI the accumulate is one instruction with them.
