@@ -276,8 +276,17 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
         hn::StoreU(sums.bytes(), d16, planes + colour * stride + x);
       }
     }
-    for (int line = 0; line < kFetchLinesPerStep && fetch < fetch_end; ++line, fetch += 64) {
-      __builtin_prefetch(fetch, /*write=*/0, /*locality=*/1);  // prefetcht2 on x86: to L2
+    // Spelt out for all but the row's last lines: as a loop with two conditions a line, the
+    // 1920x1080 resize took 1 to 2 % longer on AVX2.
+    if (fetch + kFetchLinesPerStep * 64 <= fetch_end) {
+      HWY_UNROLL(6)
+      for (int line = 0; line < kFetchLinesPerStep; ++line, fetch += 64) {
+        __builtin_prefetch(fetch, /*write=*/0, /*locality=*/1);  // prefetcht2 on x86: to L2
+      }
+    } else {
+      for (; fetch < fetch_end; fetch += 64) {
+        __builtin_prefetch(fetch, /*write=*/0, /*locality=*/1);
+      }
     }
   }
 }

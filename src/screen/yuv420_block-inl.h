@@ -77,6 +77,9 @@ HWY_INLINE void store_yuv420_block(const hn::Vec<hn::ScalableTag<std::int16_t>> 
   luma(bottom, luma_bottom);
 
   V32 mean[3];
+  // Unrolled, the means stay in registers; as a loop GCC kept them on the stack, and on AVX2
+  // the 1920x1080 resize, whose vertical pass calls this, took 3 to 4 % longer for it.
+  HWY_UNROLL(3)
   for (int c = 0; c < 3; ++c) {
     // Pairwise sums of the two rows' samples: the 2x2 totals, in order.
     V32 odd = hn::Zero(d32);
