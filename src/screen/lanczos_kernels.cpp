@@ -234,12 +234,16 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
                        const std::uint8_t* prefetch, std::size_t prefetch_bytes) {
   const D16 d16;
   const int n = int(hn::Lanes(d16));
-  // A source row still to come is fetched into L2 six cache lines per output vector of this
+  // A source row still to come is fetched into L2 a few cache lines per output vector of this
   // compute-bound loop, so memory and arithmetic overlap. Fetched in one burst by the split
   // instead, most requests wait for a free miss buffer: measured 14 % slower for the whole
   // resize. Into L2 rather than L1, rows ahead fit beside the rows and planes in use; from L1 the
   // split would gain little, as the hardware fetches a row it reads in order.
-  constexpr int kFetchLinesPerStep = 6;
+  // Narrower vectors fetch the lines of source they read themselves (n / 8), so that the row
+  // ahead arrives at the pace this one is read: on AVX2 with six lines (all of it in the first
+  // third of the row), a cold 1920x1080 frame took 12 % longer (desktop) and 7 % (photo).
+  // AVX-512 keeps the six lines with which it measured fastest.
+  constexpr int kFetchLinesPerStep = HWY_TARGET <= HWY_AVX3 ? 6 : int(hn::MaxLanes(D16())) / 8;
   const std::uint8_t* fetch = prefetch;
   const std::uint8_t* fetch_end = prefetch == nullptr ? nullptr : prefetch + prefetch_bytes;
   const WeightPair w01 = pair_of(weights[0], weights[1]);
@@ -279,7 +283,7 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
     // Spelt out for all but the row's last lines: as a loop with two conditions a line, the
     // 1920x1080 resize took 1 to 2 % longer on AVX2.
     if (fetch + kFetchLinesPerStep * 64 <= fetch_end) {
-      HWY_UNROLL(6)
+      HWY_UNROLL(kFetchLinesPerStep)
       for (int line = 0; line < kFetchLinesPerStep; ++line, fetch += 64) {
         __builtin_prefetch(fetch, /*write=*/0, /*locality=*/1);  // prefetcht2 on x86: to L2
       }
