@@ -149,14 +149,13 @@ int split_even_odd_avx2(const std::uint8_t* bgra, int width, std::int16_t* split
     };
     for (int parity = 0; parity < 2; ++parity) {
       // Every other pixel of four in a row, per half: x + parity, x + parity + 2, ... in order.
-      const __m256i a = parity ? _mm256_castps_si256(_mm256_shuffle_ps(
-                                     _mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), 0xDD))
-                               : _mm256_castps_si256(_mm256_shuffle_ps(
-                                     _mm256_castsi256_ps(p0), _mm256_castsi256_ps(p1), 0x88));
-      const __m256i b = parity ? _mm256_castps_si256(_mm256_shuffle_ps(
-                                     _mm256_castsi256_ps(p2), _mm256_castsi256_ps(p3), 0xDD))
-                               : _mm256_castps_si256(_mm256_shuffle_ps(
-                                     _mm256_castsi256_ps(p2), _mm256_castsi256_ps(p3), 0x88));
+      const auto every_other = [parity](__m256i u, __m256i v) {
+        const __m256 pu = _mm256_castsi256_ps(u), pv = _mm256_castsi256_ps(v);
+        return _mm256_castps_si256(parity ? _mm256_shuffle_ps(pu, pv, 0xDD)
+                                          : _mm256_shuffle_ps(pu, pv, 0x88));
+      };
+      const __m256i a = every_other(p0, p1);
+      const __m256i b = every_other(p2, p3);
       // Blue | green << 8, then red, as 16-bit lanes.
       const __m256i blue_green =
           _mm256_packus_epi32(_mm256_and_si256(a, low_word), _mm256_and_si256(b, low_word));
