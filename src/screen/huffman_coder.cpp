@@ -94,6 +94,67 @@ struct Coded {
   HWY_INLINE std::uint32_t index(int position) const { return at[position]; }
 };
 
+#elif HWY_TARGET == HWY_AVX2
+
+// The block's zero tests as bytes, put in coded order by byte shuffles, then one bit each. A
+// shuffle picks within 16 bytes only: each 16 bytes of the tests go to both halves of a vector,
+// and every half of the result gathers its bytes from the four such vectors.
+// Where the narrowing in Coded::take puts natural index n: row r = n / 8 goes to 16-byte group
+// 2 (r / 4) + r % 2, at byte 8 ((r / 2) % 2) + n % 8.
+constexpr int group_of(int n) { return 2 * (n / 32) + (n / 8) % 2; }
+constexpr int byte_of(int n) { return 8 * ((n / 16) % 2) + n % 8; }
+
+struct Coded {
+  std::uint64_t nonzero;
+  const std::int16_t* block;
+
+  // Picks[h][g]: for byte i of result vector h (coded position 32 h + i), its byte in group g,
+  // or 0x80 (a zero) where group g does not hold it.
+  HWY_ALIGN static constexpr auto kPicks = [] {
+    std::array<std::array<std::array<std::uint8_t, 32>, 4>, 2> picks{};
+    for (int h = 0; h < 2; ++h) {
+      for (int g = 0; g < 4; ++g) {
+        for (int i = 0; i < 32; ++i) {
+          const int n = kNatural[32 * h + i];
+          picks[h][g][i] = group_of(n) == g ? std::uint8_t(byte_of(n)) : std::uint8_t(0x80);
+        }
+      }
+    }
+    return picks;
+  }();
+
+  HWY_INLINE void take(const std::int16_t* natural) {
+    block = natural;
+    const auto load = [&](int i) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(natural) + i);
+    };
+    // Narrowing with saturation keeps every coefficient that is not 0 so.
+    const __m256i rows_0_3 = _mm256_packs_epi16(load(0), load(1));
+    const __m256i rows_4_7 = _mm256_packs_epi16(load(2), load(3));
+    const __m256i groups[4] = {_mm256_permute4x64_epi64(rows_0_3, 0x44),
+                               _mm256_permute4x64_epi64(rows_0_3, 0xEE),
+                               _mm256_permute4x64_epi64(rows_4_7, 0x44),
+                               _mm256_permute4x64_epi64(rows_4_7, 0xEE)};
+    std::uint64_t zero = 0;
+    for (int h = 0; h < 2; ++h) {
+      const auto pick = [&](int g) {
+        return _mm256_shuffle_epi8(
+            groups[g], _mm256_load_si256(reinterpret_cast<const __m256i*>(kPicks[h][g].data())));
+      };
+      const __m256i coded = _mm256_or_si256(_mm256_or_si256(pick(0), pick(1)),
+                                            _mm256_or_si256(pick(2), pick(3)));
+      zero |= std::uint64_t(std::uint32_t(
+                  _mm256_movemask_epi8(_mm256_cmpeq_epi8(coded, _mm256_setzero_si256()))))
+              << (32 * h);
+    }
+    nonzero = ~zero;
+  }
+
+  HWY_INLINE std::uint32_t index(int position) const {
+    return size_index(block[kNatural[position]]);
+  }
+};
+
 #else
 
 // Moves a mask of coefficients from natural order to the coded one, a nibble at a time: entry
@@ -267,7 +328,7 @@ std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t
   return sink.out;
 }
 
-bool FasterThanLibrary() { return HWY_TARGET <= HWY_AVX3; }
+bool FasterThanLibrary() { return HWY_TARGET <= HWY_AVX2; }
 
 }  // namespace HWY_NAMESPACE
 }  // namespace zovan::screen::kernels

@@ -60,8 +60,9 @@ std::uint8_t* encode_blocks(const std::int16_t* const* blocks, const std::uint8_
                             int count, const ComponentCodes* codes, EntropyState& state,
                             std::uint8_t* out);
 
-// Whether the SIMD target picked for this processor reorders a block in one step (AVX-512),
-// which makes encode_blocks faster than libjpeg-turbo's coder; without, it is slower.
+// Whether the SIMD target picked for this processor reorders a block with a few vector
+// instructions (AVX2 and AVX-512), which makes encode_blocks faster than libjpeg-turbo's coder;
+// narrower ones move the mask a nibble at a time, and are slower.
 bool faster_than_library();
 
 // Writes the pending bits padded with ones to a whole byte (at most 16 bytes).

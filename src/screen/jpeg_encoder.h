@@ -11,8 +11,9 @@ namespace zovan::screen {
 // Quality of every streamed frame on the IJG 1..100 scale.
 inline constexpr int kFrameJpegQuality = 35;
 
-// Who writes the Huffman code: ours where this processor's vectors make it the faster (AVX-512),
-// else libjpeg-turbo's; or either one always, which tests use to check both on every target.
+// Who writes the Huffman code: ours where this processor's vectors make it the faster (AVX2 and
+// AVX-512), else libjpeg-turbo's; or either one always, which tests use to check both on every
+// target.
 enum class HuffmanCoding { fastest, ours, library };
 
 // Encodes YCbCr 4:2:0 images as baseline JFIF with libjpeg-turbo, into one buffer kept from frame
