@@ -63,6 +63,12 @@ struct JpegEncoder::Codec {
   void take_over_coefficients();
   void take_over_entropy();
   void transform_group(JSAMPIMAGE input, JDIMENSION first_mcu, int mcus, bool last_row);
+  // The blocks of `mcus` MCUs from `first_mcu` in the order they are coded, each with its
+  // component; returns their number.
+  int lay_out(JDIMENSION first_mcu, int mcus, bool last_row, std::int16_t** blocks,
+              std::uint8_t* components);
+  std::int16_t* interior_blocks[kMcusPerGroup * kBlocksPerMcu] = {};
+  std::uint8_t interior_components[kMcusPerGroup * kBlocksPerMcu] = {};
   void encode_group(JDIMENSION first_mcu, int mcus, bool last_row);
   void encode_with_library(std::int16_t* const* blocks, int count);
   static boolean compress_band(j_compress_ptr cinfo, JSAMPIMAGE input);
@@ -249,6 +255,8 @@ void JpegEncoder::Codec::take_over_coefficients() {
     }
   }
   imcu_row = 0;
+  // Groups away from the right and bottom edges hold the same blocks in the same places.
+  lay_out(0, kMcusPerGroup, false, interior_blocks, interior_components);
   cinfo.coef->compress_data = compress_band;
   own_coder = coding == HuffmanCoding::ours ||
               (coding == HuffmanCoding::fastest && kernels::faster_than_library());
@@ -308,9 +316,8 @@ void JpegEncoder::Codec::transform_group(JSAMPIMAGE input, JDIMENSION first_mcu,
   }
 }
 
-void JpegEncoder::Codec::encode_group(JDIMENSION first_mcu, int mcus, bool last_row) {
-  std::int16_t* blocks[kMcusPerGroup * kBlocksPerMcu];
-  std::uint8_t components[kMcusPerGroup * kBlocksPerMcu];
+int JpegEncoder::Codec::lay_out(JDIMENSION first_mcu, int mcus, bool last_row,
+                                std::int16_t** blocks, std::uint8_t* components) {
   int n = 0;
   for (int m = 0; m < mcus; ++m) {
     const JDIMENSION mcu = first_mcu + JDIMENSION(m);
@@ -328,6 +335,20 @@ void JpegEncoder::Codec::encode_group(JDIMENSION first_mcu, int mcus, bool last_
         }
       }
     }
+  }
+  return n;
+}
+
+void JpegEncoder::Codec::encode_group(JDIMENSION first_mcu, int mcus, bool last_row) {
+  std::int16_t* const* blocks = interior_blocks;
+  const std::uint8_t* components = interior_components;
+  int n = kMcusPerGroup * cinfo.blocks_in_MCU;
+  std::int16_t* edge_blocks[kMcusPerGroup * kBlocksPerMcu];
+  std::uint8_t edge_components[kMcusPerGroup * kBlocksPerMcu];
+  if (mcus < kMcusPerGroup || last_row || first_mcu + JDIMENSION(mcus) >= cinfo.MCUs_per_row) {
+    n = lay_out(first_mcu, mcus, last_row, edge_blocks, edge_components);
+    blocks = edge_blocks;
+    components = edge_components;
   }
   if (!own_coder) {
     encode_with_library(blocks, n);
