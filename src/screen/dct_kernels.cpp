@@ -74,7 +74,7 @@ void TransformBlocks(const std::uint8_t* const* rows, int count, const QuantDivi
     }
     for (int i = 0; i < 64; ++i) {
       const std::int32_t x = block[i];
-      const std::uint32_t n = (std::uint32_t(x < 0 ? -x : x) + divisors.half[i]) >> 1;
+      const std::uint32_t n = (std::uint32_t(x < 0 ? -x : x) + divisors.rounding[i] + 1) >> 1;
       const std::uint32_t q = (((n * divisors.reciprocal[i]) >> 16) * divisors.scale[i]) >> 16;
       coefficients[64 * b + i] = std::int16_t(x < 0 ? -std::int32_t(q) : std::int32_t(q));
     }
@@ -144,14 +144,11 @@ HWY_INLINE Wide<D> products(D d, hn::Vec<D> a, hn::Vec<D> b, std::int16_t ka, st
   return {sum(hn::InterleaveLower(d, a, b), plus.lo), sum(hn::InterleaveUpper(d, a, b), plus.hi)};
 }
 
-// The sums rounded down by kBits bits and narrowed back, which packs each 128-bit block's
-// halves together again in order.
+// The sums, which hold the rounding term already, shifted down by kBits bits and narrowed back,
+// which packs each 128-bit block's halves together again in order.
 template <int kBits, class D>
 HWY_INLINE hn::Vec<D> descale(D d, const Wide<D>& w) {
-  const hn::RepartitionToWide<D> d32;
-  const auto round = hn::Set(d32, 1 << (kBits - 1));
-  return hn::ReorderDemote2To(d, hn::ShiftRight<kBits>(hn::Add(w.lo, round)),
-                              hn::ShiftRight<kBits>(hn::Add(w.hi, round)));
+  return hn::ReorderDemote2To(d, hn::ShiftRight<kBits>(w.lo), hn::ShiftRight<kBits>(w.hi));
 }
 
 // One pass of the transform over the lines of every lane: x.v[i] holds sample i of each line.
@@ -174,20 +171,36 @@ HWY_INLINE void transform_lines(D d, Lines<D>& x) {
     x.v[0] = hn::ShiftRight<kPass1Bits>(hn::Add(hn::Add(tmp10, tmp11), round));
     x.v[4] = hn::ShiftRight<kPass1Bits>(hn::Add(hn::Sub(tmp10, tmp11), round));
   }
-  const Wide<D> none{hn::Zero(d32), hn::Zero(d32)};
+  // Every sum starts from the rounding term of its descale; the odd part's four outputs take it
+  // from the two partial sums they share.
+  const auto round = hn::Set(d32, 1 << (kBits - 1));
+  const Wide<D> rounding{round, round};
   // Even part: z1 = (tmp12 + tmp13) * c, folded into each product pair.
-  x.v[2] = descale<kBits>(d, products(d, tmp12, tmp13, kFix0541, kFix0541 + kFix0765, none));
-  x.v[6] = descale<kBits>(d, products(d, tmp12, tmp13, kFix0541 - kFix1847, kFix0541, none));
+  x.v[2] = descale<kBits>(d, products(d, tmp12, tmp13, kFix0541, kFix0541 + kFix0765, rounding));
+  x.v[6] = descale<kBits>(d, products(d, tmp12, tmp13, kFix0541 - kFix1847, kFix0541, rounding));
   // Odd part: z5 = (z3 + z4) * c folded into z3' = z5 - z3 * c3 and z4' = z5 - z4 * c4, with
   // z3 = tmp4 + tmp6 and z4 = tmp5 + tmp7.
   const V z3 = hn::Add(tmp4, tmp6), z4 = hn::Add(tmp5, tmp7);
-  const Wide<D> z3c = products(d, z3, z4, kFix1175 - kFix1961, kFix1175, none);
-  const Wide<D> z4c = products(d, z3, z4, kFix1175, kFix1175 - kFix0390, none);
+  const Wide<D> z3c = products(d, z3, z4, kFix1175 - kFix1961, kFix1175, rounding);
+  const Wide<D> z4c = products(d, z3, z4, kFix1175, kFix1175 - kFix0390, rounding);
   // With z1 = tmp4 + tmp7 and z2 = tmp5 + tmp6 times their constants folded in as well.
   x.v[7] = descale<kBits>(d, products(d, tmp4, tmp7, kFix0298 - kFix0899, -kFix0899, z3c));
   x.v[1] = descale<kBits>(d, products(d, tmp4, tmp7, -kFix0899, kFix1501 - kFix0899, z4c));
   x.v[5] = descale<kBits>(d, products(d, tmp5, tmp6, kFix2053 - kFix2562, -kFix2562, z4c));
   x.v[3] = descale<kBits>(d, products(d, tmp5, tmp6, -kFix2562, kFix3072 - kFix2562, z3c));
+}
+
+// q negated where v is negative; q is 0 where v is.
+template <class D>
+HWY_INLINE hn::Vec<D> with_sign_of(D d, hn::Vec<D> q, hn::Vec<D> v) {
+#if HWY_TARGET == HWY_AVX2
+  // One instruction where the sign's shift, xor and subtraction are three.
+  if constexpr (hn::MaxLanes(d) == 16) {
+    return hn::Vec<D>{_mm256_sign_epi16(q.raw, v.raw)};
+  }
+#endif
+  const auto sign = hn::ShiftRight<15>(v);
+  return hn::Sub(hn::Xor(q, sign), sign);
 }
 
 // Lanes(d) / 8 blocks: loads, both passes, quantisation, and each block's rows stored in turn.
@@ -209,11 +222,10 @@ HWY_INLINE void transform_step(D d, const std::uint8_t* const* rows, std::size_t
     const auto per_line = [&](const std::array<std::uint16_t, 64>& table) {
       return hn::LoadDup128(du, table.data() + 8 * u);
     };
-    const auto sign = hn::ShiftRight<15>(v);
-    const auto n = hn::ShiftRight<1>(hn::Add(hn::BitCast(du, hn::Abs(v)), per_line(divisors.half)));
+    const auto n = hn::AverageRound(hn::BitCast(du, hn::Abs(v)), per_line(divisors.rounding));
     const auto q =
         hn::MulHigh(hn::MulHigh(n, per_line(divisors.reciprocal)), per_line(divisors.scale));
-    const auto signed_q = hn::Sub(hn::Xor(hn::BitCast(d, q), sign), sign);
+    const auto signed_q = with_sign_of(d, hn::BitCast(d, q), v);
     HWY_ALIGN std::int16_t line[hn::MaxLanes(d)];
     hn::Store(signed_q, d, line);
     for (int b = 0; b < blocks; ++b) {
@@ -287,7 +299,7 @@ QuantDivisors quant_divisors(const std::uint16_t* steps) {
       ++log2_up;
     }
     const int k = 17 + log2_up;
-    d.half[i] = std::uint16_t(4 * q);
+    d.rounding[i] = std::uint16_t(4 * q - 1);
     d.reciprocal[i] = std::uint16_t(((std::uint32_t(1) << k) + 4 * q - 1) / (4 * q));
     d.scale[i] = std::uint16_t(1u << (32 - k));
   }

@@ -10,10 +10,11 @@ namespace zovan::screen::kernels {
 // The arithmetic is the library's own, so the coefficients are the ones it makes.
 
 // What dividing the transform's output x by 8 * q (its scale) with rounding takes, per
-// coefficient in natural order: n = (|x| + half) >> 1, then the high halves of two 16-bit
-// products, ((n * reciprocal) >> 16) * scale >> 16. Exact for every 16-bit coefficient.
+// coefficient in natural order: n = (|x| + rounding + 1) >> 1, the rounded average of |x| and
+// `rounding` (one instruction on x86), then the high halves of two 16-bit products,
+// ((n * reciprocal) >> 16) * scale >> 16. Exact for every 16-bit coefficient.
 struct QuantDivisors {
-  std::array<std::uint16_t, 64> half{};
+  std::array<std::uint16_t, 64> rounding{};
   std::array<std::uint16_t, 64> reciprocal{};
   std::array<std::uint16_t, 64> scale{};
 };

@@ -153,7 +153,7 @@ TEST(QuantDivisors, DivideEveryCoefficientAsRoundedDivisionDoes) {
     for (int i = 0; i < 64; ++i) {
       const std::uint32_t q = steps[i];
       for (std::uint32_t x = 0; x <= 32768; ++x) {
-        const std::uint32_t n = (x + d.half[i]) >> 1;
+        const std::uint32_t n = (x + d.rounding[i] + 1) >> 1;
         const std::uint32_t ours = (((n * d.reciprocal[i]) >> 16) * d.scale[i]) >> 16;
         ASSERT_EQ(ours, (x + 4 * q) / (8 * q)) << "step " << q << ", |x| " << x;
       }
