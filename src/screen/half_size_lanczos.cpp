@@ -62,15 +62,30 @@ AxisWeights in_groups_of_four(const AxisWeights& axis) {
   return wide;
 }
 
-// Reads one byte of each page that begins inside [begin, begin + bytes), so that its address
-// translation is in place before anything fetches from it.
-void touch_pages(const std::uint8_t* begin, std::size_t bytes) {
+// Calls f with the first byte of each page that begins inside [begin, begin + bytes).
+template <class F>
+void for_each_page(const std::uint8_t* begin, std::size_t bytes, F f) {
   constexpr std::uintptr_t kPage = 4096;
   const auto start = reinterpret_cast<std::uintptr_t>(begin);
-  const volatile std::uint8_t* bytes_of = begin;
   for (std::uintptr_t page = (start / kPage + 1) * kPage; page < start + bytes; page += kPage) {
-    (void)bytes_of[page - start];
+    f(begin + (page - start));
   }
+}
+
+// Reads one byte of each page, so that its address translation is in place before anything
+// fetches from it.
+void touch_pages(const std::uint8_t* begin, std::size_t bytes) {
+  for_each_page(begin, bytes, [](const std::uint8_t* page) {
+    (void)*static_cast<const volatile std::uint8_t*>(page);
+  });
+}
+
+// Fetches the first line of each page into L2, where a processor walks the page tables for a
+// prefetch (not all do).
+void prefetch_pages(const std::uint8_t* begin, std::size_t bytes) {
+  for_each_page(begin, bytes, [](const std::uint8_t* page) {
+    __builtin_prefetch(page, /*write=*/0, /*locality=*/1);
+  });
 }
 
 // A row stride of an odd number of cache lines. The kernels read a dozen rows at the same
@@ -167,11 +182,20 @@ const std::int16_t* const* HalfSizeLanczos::taps_of(int y, int extra) {
   // walks the page tables) this many rows before the prefetches reach it, a cold 1920x1080 frame
   // took 20 % less time (photo) and 6 % less (desktop) on a calm host.
   constexpr int kTouchRowsAhead = 2 * kFetchRowsAhead;
+  // A read that misses every cache holds up all work after it until it is in. So the line each
+  // read takes is fetched as many rows again before, which makes the read a hit where prefetches
+  // walk the page tables: on an AMD Zen 3 a cold frame took 2 to 5 % less time, a warm one 1 to
+  // 2 %. The reads stay for processors whose prefetches bring no translation, as on the Zen 4
+  // above, where the row's own prefetches had not.
+  constexpr int kPrefetchPagesRowsAhead = 2 * kTouchRowsAhead;
   for (; next_row_ < first + count; ++next_row_) {
     const std::uint8_t* row = source_ + next_row_ * row_bytes;
     const bool fetch = next_row_ + kFetchRowsAhead < in_height_;
     if (next_row_ + kTouchRowsAhead < in_height_) {
       touch_pages(row + kTouchRowsAhead * row_bytes, row_bytes);
+    }
+    if (next_row_ + kPrefetchPagesRowsAhead < in_height_) {
+      prefetch_pages(row + kPrefetchPagesRowsAhead * row_bytes, row_bytes);
     }
     resample_row(row, fetch ? row + kFetchRowsAhead * row_bytes : nullptr, ring_slot(next_row_));
   }
