@@ -20,7 +20,7 @@ bool has_interior_window(const AxisWeights& axis, int x, const std::int32_t* ref
 }
 
 // Outputs [begin, end) around the middle one whose windows are all the full 2:1 window with the
-// middle output's weights, where those are symmetric; empty where they are not.
+// middle output's weights, where the fast kernels take those; empty where they do not.
 struct OutputSpan {
   int begin = 0;
   int end = 0;
@@ -30,8 +30,7 @@ OutputSpan interior_span(const AxisWeights& axis, int outputs) {
   const int middle = outputs / 2;
   const std::int32_t* reference = axis.weights_of(middle);
   if (!has_interior_window(axis, middle, reference) ||
-      !std::equal(reference, reference + kHalfTaps / 2,
-                  std::reverse_iterator(reference + kHalfTaps))) {
+      !kernels::symmetric_kernels_take(reference)) {
     return {};
   }
   OutputSpan span{middle, middle};

@@ -51,6 +51,15 @@ WeightPair pair_of(std::int32_t a, std::int32_t b) {
           hn::BitCast(d16, hn::Set(du32, pack(a & 0x7FFF, b & 0x7FFF)))};
 }
 
+// The first pair of a symmetric window as add_near_unit takes it: wa - 1 and wb - 2^16, which
+// fit 16 bits (near_unit_pair_fits).
+V16 near_unit_pair(std::int32_t a, std::int32_t b) {
+  const D16 d16;
+  const hn::Repartition<std::uint32_t, D16> du32;
+  return hn::BitCast(d16, hn::Set(du32, std::uint32_t(std::uint16_t(a - 1)) |
+                                            std::uint32_t(std::uint16_t(b - 65536)) << 16));
+}
+
 // Exact sums of a[i] * wa + b[i] * wb over several pairs of sample vectors, for every lane i.
 // Inputs stay below 2^10, so each 16-bit product pair fits its 32-bit lane.
 class PairSums {
@@ -74,6 +83,16 @@ class PairSums {
     lower_low_ = multiply_add(lower, w.low, lower_low_, lower_low1_);
     upper_high_ = multiply_add(upper, w.high, upper_high_, upper_high1_);
     upper_low_ = multiply_add(upper, w.low, upper_low_, upper_low1_);
+  }
+
+  // The same for weights within 16 bits of 1 and 2^16, `near` from near_unit_pair. Two
+  // interleaved samples read as one 32-bit lane are a + b * 2^16 already, so that lane and one
+  // multiply-add by the rest make the exact sum, where other pairs take two multiply-adds.
+  void add_near_unit(V16 a, V16 b, V16 near) {
+    const V16 lower = hn::InterleaveLower(d16_, a, b);
+    const V16 upper = hn::InterleaveUpper(d16_, a, b);
+    lower_low_ = hn::Add(multiply_add(lower, near, lower_low_, lower_low1_), hn::BitCast(d32_, lower));
+    upper_low_ = hn::Add(multiply_add(upper, near, upper_low_, upper_low1_), hn::BitCast(d32_, upper));
   }
 
   // The rounded sums saturated to 16 bits, in the lane order of `a`.
@@ -245,7 +264,7 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
   constexpr int kFetchLinesPerStep = HWY_TARGET <= HWY_AVX3 ? 6 : int(hn::MaxLanes(D16())) / 8;
   const std::uint8_t* fetch = prefetch;
   const std::uint8_t* fetch_end = prefetch == nullptr ? nullptr : prefetch + prefetch_bytes;
-  const WeightPair w01 = pair_of(weights[0], weights[1]);
+  const V16 w01 = near_unit_pair(weights[0], weights[1]);
   const WeightPair w23 = pair_of(weights[2], weights[3]);
   const WeightPair w45 = pair_of(weights[4], weights[5]);
   std::int32_t weight_sum = 0;
@@ -273,7 +292,7 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
         const auto e = [&](int offset) { return hn::LoadU(d16, even + offset); };
         const auto o = [&](int offset) { return hn::LoadU(d16, odd + offset); };
         PairSums sums;
-        sums.add(hn::Add(o(-3), e(3)), hn::Add(e(-2), o(2)), w01);
+        sums.add_near_unit(hn::Add(o(-3), e(3)), hn::Add(e(-2), o(2)), w01);
         sums.add(hn::Add(o(-2), e(2)), hn::Add(e(-1), o(1)), w23);
         sums.add(hn::Add(o(-1), e(1)), hn::Add(e(0), o(0)), w45);
         hn::StoreU(sums.bytes(), d16, planes + colour * stride + x);
@@ -349,7 +368,7 @@ void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count
 HWY_INLINE V16 load_samples(const std::int16_t* row) { return hn::LoadU(D16(), row); }
 
 bool is_symmetric_twelve(int count, const std::int32_t* weights) {
-  if (count != 12) {
+  if (count != 12 || !near_unit_pair_fits(weights[0], weights[1])) {
     return false;
   }
   for (int t = 0; t < 6; ++t) {
@@ -360,15 +379,16 @@ bool is_symmetric_twelve(int count, const std::int32_t* weights) {
   return true;
 }
 
-// The sums of one vector of a plane of the vertical pass. Symmetric 12-tap windows (every row
-// away from the top and bottom edges) add mirrored rows first and so halve the multiplies.
+// The sums of one vector of a plane of the vertical pass, with pairs[t / 2] the weights of taps
+// t and t + 1. Symmetric 12-tap windows (every row away from the top and bottom edges) add
+// mirrored rows first and so halve the multiplies; their first pair is `near01` instead.
 template <bool kSymmetric>
 HWY_INLINE PairSums blend_sums(const std::int16_t* const* rows, std::size_t offset, int count,
-                               const WeightPair* pairs) {
+                               const WeightPair* pairs, V16 near01) {
   PairSums sums;
   const auto row = [&](int t) { return load_samples(rows[t] + offset); };
   if constexpr (kSymmetric) {
-    sums.add(hn::Add(row(0), row(11)), hn::Add(row(1), row(10)), pairs[0]);
+    sums.add_near_unit(hn::Add(row(0), row(11)), hn::Add(row(1), row(10)), near01);
     sums.add(hn::Add(row(2), row(9)), hn::Add(row(3), row(8)), pairs[1]);
     sums.add(hn::Add(row(4), row(7)), hn::Add(row(5), row(6)), pairs[2]);
   } else {
@@ -385,9 +405,9 @@ HWY_INLINE PairSums blend_sums(const std::int16_t* const* rows, std::size_t offs
 
 template <bool kSymmetric>
 HWY_INLINE hn::Vec<D8> blend_vector(const std::int16_t* const* rows, std::size_t offset, int count,
-                                    const WeightPair* pairs) {
+                                    const WeightPair* pairs, V16 near01) {
   // Demoting saturates to 0..255, which is the clamp.
-  return hn::DemoteTo(D8(), blend_sums<kSymmetric>(rows, offset, count, pairs).words());
+  return hn::DemoteTo(D8(), blend_sums<kSymmetric>(rows, offset, count, pairs, near01).words());
 }
 
 // Where the vertical pass puts a row: packed RGB, or three planes `plane_stride` apart.
@@ -395,13 +415,14 @@ enum class RowLayout { packed, planar };
 
 template <bool kSymmetric, RowLayout kLayout>
 void blend_row(const std::int16_t* const* rows, std::size_t stride, int count,
-               const WeightPair* pairs, int width, std::uint8_t* out, std::size_t plane_stride) {
+               const WeightPair* pairs, V16 near01, int width, std::uint8_t* out,
+               std::size_t plane_stride) {
   const D8 d8;
   const int n = int(hn::Lanes(d8));
   const auto three = [&](std::size_t x) {
-    return std::array{blend_vector<kSymmetric>(rows, x, count, pairs),
-                      blend_vector<kSymmetric>(rows, stride + x, count, pairs),
-                      blend_vector<kSymmetric>(rows, 2 * stride + x, count, pairs)};
+    return std::array{blend_vector<kSymmetric>(rows, x, count, pairs, near01),
+                      blend_vector<kSymmetric>(rows, stride + x, count, pairs, near01),
+                      blend_vector<kSymmetric>(rows, 2 * stride + x, count, pairs, near01)};
   };
   int x = 0;
   if constexpr (kLayout == RowLayout::planar) {
@@ -409,8 +430,9 @@ void blend_row(const std::int16_t* const* rows, std::size_t stride, int count,
     // the stack.
     for (; x < width; x += n) {
       for (std::size_t c = 0; c < 3; ++c) {
-        hn::StoreU(blend_vector<kSymmetric>(rows, c * stride + std::size_t(x), count, pairs), d8,
-                   out + c * plane_stride + x);
+        hn::StoreU(
+            blend_vector<kSymmetric>(rows, c * stride + std::size_t(x), count, pairs, near01), d8,
+            out + c * plane_stride + x);
       }
     }
     return;
@@ -441,9 +463,11 @@ void blend_rows(const std::int16_t* const* rows, std::size_t stride, int count,
     pairs[t / 2] = pair_of(weights[t], t + 1 < count ? weights[t + 1] : 0);
   }
   if (is_symmetric_twelve(count, weights)) {
-    blend_row<true, kLayout>(rows, stride, count, pairs, width, out, plane_stride);
+    blend_row<true, kLayout>(rows, stride, count, pairs, near_unit_pair(weights[0], weights[1]),
+                             width, out, plane_stride);
   } else {
-    blend_row<false, kLayout>(rows, stride, count, pairs, width, out, plane_stride);
+    blend_row<false, kLayout>(rows, stride, count, pairs, hn::Zero(D16()), width, out,
+                              plane_stride);
   }
 }
 
@@ -463,15 +487,16 @@ void BlendPairToYuv420(const std::int16_t* const* rows, std::size_t stride,
                        std::uint8_t* luma_bottom, std::uint8_t* cb, std::uint8_t* cr) {
   const D16 d16;
   const int n = int(hn::Lanes(d16));
-  const WeightPair pairs[3] = {pair_of(weights[0], weights[1]), pair_of(weights[2], weights[3]),
-                               pair_of(weights[4], weights[5])};
+  // Only the second and third pairs are read as such.
+  const WeightPair pairs[3] = {{}, pair_of(weights[2], weights[3]), pair_of(weights[4], weights[5])};
+  const V16 near01 = near_unit_pair(weights[0], weights[1]);
   for (int x = 0; x < (width + 1) / 2 * 2; x += n) {
     V16 top[3], bottom[3];
     for (std::size_t c = 0; c < 3; ++c) {
       // The two windows share ten rows; the compiler loads each once for both.
       const std::size_t offset = c * stride + std::size_t(x);
-      top[c] = blend_sums<true>(rows, offset, 12, pairs).bytes();
-      bottom[c] = blend_sums<true>(rows + 2, offset, 12, pairs).bytes();
+      top[c] = blend_sums<true>(rows, offset, 12, pairs, near01).bytes();
+      bottom[c] = blend_sums<true>(rows + 2, offset, 12, pairs, near01).bytes();
     }
     store_yuv420_block(top, bottom, luma_top + x, luma_bottom + x, cb + x / 2, cr + x / 2);
   }
@@ -485,6 +510,15 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace zovan::screen::kernels {
+
+bool symmetric_kernels_take(const std::int32_t* weights) {
+  for (int t = 0; t < 6; ++t) {
+    if (weights[t] != weights[11 - t]) {
+      return false;
+    }
+  }
+  return near_unit_pair_fits(weights[0], weights[1]);
+}
 
 HWY_EXPORT(SplitEvenOdd);
 HWY_EXPORT(HalveRowSymmetric);

@@ -30,8 +30,18 @@ inline constexpr int kMinFlatBlock = 16;
 void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
                     std::size_t lane_stride, std::uint32_t* flat_blocks);
 
+// Whether halve_row_symmetric and blend_pair_to_yuv420 take a window's 12 weights: symmetric,
+// with the first two within 16 bits of 1 and of 2^16, as Pillow's 2:1 weights are (15473 and
+// 63150). That lets the first pair of the sums take one multiply-add where the others take two.
+bool symmetric_kernels_take(const std::int32_t* weights);
+
+inline constexpr bool near_unit_pair_fits(std::int32_t a, std::int32_t b) {
+  return a - 1 >= -32768 && a - 1 <= 32767 && b - 65536 >= -32768 && b - 65536 <= 32767;
+}
+
 // Outputs [begin, end) of the exact 2:1 horizontal pass from split samples and blocks
-// (split_even_odd), all with the 12 symmetric weights `weights` centred on input 2x + 1/2. Reads
+// (split_even_odd), all with the 12 weights `weights` centred on input 2x + 1/2, which
+// symmetric_kernels_take. Reads
 // split samples from 3 before `begin`; `begin` is a multiple of 64. May write up to kOverrun
 // elements past `end` in each plane. Prefetches `prefetch_bytes` from `prefetch` (or nothing
 // when null) along the way.
@@ -58,7 +68,8 @@ void blend_rows_to_planes(const std::int16_t* const* rows, std::size_t stride, i
                           std::size_t plane_stride);
 
 // Output rows y and y + 1 of the vertical pass where both have the full window of 12 inputs with
-// the same symmetric `weights`: rows[0..11] are y's inputs and rows[2..13] those of y + 1. The
+// the same `weights`, which symmetric_kernels_take: rows[0..11] are y's inputs and rows[2..13]
+// those of y + 1. The
 // two rows go straight to JFIF luma and chroma, as rgb_rows_to_yuv420 converts them, over the
 // width rounded up to even (for an odd width the caller repeats each input row's last sample
 // once past the end). May write up to a vector past the end of each output row.
