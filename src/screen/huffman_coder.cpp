@@ -27,10 +27,9 @@ constexpr std::array<std::uint8_t, kSizeIndexMask + 1> kSizeOf = [] {
   return sizes;
 }();
 
-// The index of v's size in kSizeOf, whose low bits are also those that follow v's symbol.
-constexpr std::uint32_t size_index(std::int32_t v) {
-  return std::uint32_t(v + (v >> 31)) & kSizeIndexMask;
-}
+// v, or v - 1 when negative: modulo 4096 the index of v's size in kSizeOf, and its low bits
+// are those that follow v's symbol.
+constexpr std::uint32_t size_index(std::int32_t v) { return std::uint32_t(v + (v >> 31)); }
 
 }  // namespace
 }  // namespace zovan::screen::kernels
@@ -64,6 +63,7 @@ constexpr std::array<std::uint8_t, 64> kNatural = [] {
 
 // Any 16-bit lane can take any of the 64: the whole block is reordered up front.
 struct Coded {
+  static constexpr bool kMaskedIndex = true;
   std::uint64_t nonzero;
   HWY_ALIGN std::uint16_t at[64];
 
@@ -105,6 +105,7 @@ constexpr int group_of(int n) { return 2 * (n / 32) + (n / 8) % 2; }
 constexpr int byte_of(int n) { return 8 * ((n / 16) % 2) + n % 8; }
 
 struct Coded {
+  static constexpr bool kMaskedIndex = false;
   std::uint64_t nonzero;
   const std::int16_t* block;
 
@@ -180,6 +181,7 @@ constexpr std::array<std::array<std::uint64_t, 16>, 16> kCodedBits = [] {
 // Narrower vectors cannot reorder the block cheaply: the mask is found in natural order and
 // moved, and each coefficient read where it lies.
 struct Coded {
+  static constexpr bool kMaskedIndex = false;
   std::uint64_t nonzero;
   const std::int16_t* block;
 
@@ -275,9 +277,12 @@ struct Magnitude {
   std::uint32_t bits;
 };
 
-// Of the value whose size index (size_index) is `index`.
+// Of the value whose size index (size_index) is `index`, which kMasked says is below 4096
+// already. The value's bits are taken by one instruction that drops all above them, so only
+// the table's index needs the mask.
+template <bool kMasked>
 HWY_INLINE Magnitude magnitude_at(std::uint32_t index) {
-  const unsigned size = kSizeOf[index];
+  const unsigned size = kSizeOf[kMasked ? index : index & kSizeIndexMask];
   return {size, index & ((1u << size) - 1)};
 }
 
@@ -300,7 +305,7 @@ std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t
       continue;
     }
     coded.take(block);
-    const Magnitude diff = magnitude_at(size_index(std::int32_t(block[0]) - last_dc[c]));
+    const Magnitude diff = magnitude_at<false>(size_index(std::int32_t(block[0]) - last_dc[c]));
     last_dc[c] = block[0];
     sink.put(dc.entries[diff.size], diff.bits);
     // The AC coefficients that are not zero, in coded order. Clearing each lowest bit in turn
@@ -315,7 +320,7 @@ std::uint8_t* EncodeBlocks(const std::int16_t* const* blocks, const std::uint8_t
       for (; run >= 16; run -= 16) {
         sink.put(ac.entries[kSixteenZeros], 0);
       }
-      const Magnitude value = magnitude_at(coded.index(position));
+      const Magnitude value = magnitude_at<Coded::kMaskedIndex>(coded.index(position));
       sink.put(ac.entries[unsigned(run) << 4 | value.size], value.bits);
     }
     if (coded.nonzero >> 63 == 0) {
