@@ -267,10 +267,22 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
   const V16 w01 = near_unit_pair(weights[0], weights[1]);
   const WeightPair w23 = pair_of(weights[2], weights[3]);
   const WeightPair w45 = pair_of(weights[4], weights[5]);
-  std::int32_t weight_sum = 0;
-  for (int t = 0; t < 12; ++t) {
-    weight_sum += weights[t];
-  }
+  // The weights' total takes every sample to itself (symmetric_kernels_take), so a flat vector
+  // is its blocks' colour as it is: each plane picks its byte of the colour word into every
+  // lane. Worked out per colour in scalar code, flat vectors took a third of this pass on a
+  // desktop frame.
+  const hn::Repartition<std::uint8_t, D16> du8;
+  const hn::Repartition<std::uint32_t, D16> du32;
+  HWY_ALIGN static constexpr auto kPickColour = [] {
+    std::array<std::array<std::uint8_t, 64>, 3> pick{};
+    for (int colour = 0; colour < 3; ++colour) {
+      for (int i = 0; i < 64; ++i) {
+        // The low byte of each 16-bit lane from the colour word's byte 2 - colour, the high 0.
+        pick[colour][i] = i % 2 == 0 ? std::uint8_t(2 - colour) : std::uint8_t(0x80);
+      }
+    }
+    return pick;
+  }();
   for (int x = begin; x < end; x += n) {
     // A vector's outputs read the split block of the same number (one block per vector) and
     // a few samples of the blocks either side. Where all three are of one colour, every sum
@@ -278,10 +290,10 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
     const int block = x / n;
     const std::uint32_t flat = flat_blocks[block];
     if (flat != kNotFlat && flat_blocks[block - 1] == flat && flat_blocks[block + 1] == flat) {
+      const auto word = hn::BitCast(du8, hn::Set(du32, flat));
       for (int colour = 0; colour < 3; ++colour) {
-        const std::int32_t sample = std::int32_t(flat >> (16 - 8 * colour)) & 0xFF;
-        const std::int32_t sum = (sample * weight_sum + kRoundingBias) >> kWeightFractionBits;
-        hn::StoreU(hn::Set(d16, std::int16_t(sum < 0 ? 0 : sum > 255 ? 255 : sum)), d16,
+        const auto pick = hn::Load(du8, kPickColour[colour].data());
+        hn::StoreU(hn::BitCast(d16, hn::TableLookupBytesOr0(word, pick)), d16,
                    planes + colour * stride + x);
       }
     } else {
@@ -512,12 +524,19 @@ HWY_AFTER_NAMESPACE();
 namespace zovan::screen::kernels {
 
 bool symmetric_kernels_take(const std::int32_t* weights) {
+  std::int64_t total = 0;
   for (int t = 0; t < 6; ++t) {
     if (weights[t] != weights[11 - t]) {
       return false;
     }
+    total += 2 * std::int64_t(weights[t]);
   }
-  return near_unit_pair_fits(weights[0], weights[1]);
+  // Sample s sums to s * total + bias, linear in s, so s = 0 and s = 255 tell whether every
+  // sample rounds to itself; the bias alone rounds to 0.
+  const std::int64_t top = 255 * total + (std::int64_t(1) << (kWeightFractionBits - 1));
+  return near_unit_pair_fits(weights[0], weights[1]) &&
+         top >= (std::int64_t(255) << kWeightFractionBits) &&
+         top < (std::int64_t(256) << kWeightFractionBits);
 }
 
 HWY_EXPORT(SplitEvenOdd);

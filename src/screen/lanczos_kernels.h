@@ -31,8 +31,10 @@ void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
                     std::size_t lane_stride, std::uint32_t* flat_blocks);
 
 // Whether halve_row_symmetric and blend_pair_to_yuv420 take a window's 12 weights: symmetric,
-// with the first two within 16 bits of 1 and of 2^16, as Pillow's 2:1 weights are (15473 and
-// 63150). That lets the first pair of the sums take one multiply-add where the others take two.
+// with the first two within 16 bits of 1 and of 2^16, and a total that rounds every sample
+// times it to the sample again, as Pillow's 2:1 weights are (15473 and 63150 first, 2^22 - 2 in
+// all). The first pair of the sums then takes one multiply-add where the others take two, and a
+// vector of one colour is that colour with no arithmetic.
 bool symmetric_kernels_take(const std::int32_t* weights);
 
 inline constexpr bool near_unit_pair_fits(std::int32_t a, std::int32_t b) {
