@@ -132,6 +132,17 @@ struct Coded {
     // Narrowing with saturation keeps every coefficient that is not 0 so.
     const __m256i rows_0_3 = _mm256_packs_epi16(load(0), load(1));
     const __m256i rows_4_7 = _mm256_packs_epi16(load(2), load(3));
+    // Most blocks of a desktop, and many of a photo at this quality, have a DC alone; those
+    // need no reordering (the DC's bit is not read).
+    const __m256i ac = _mm256_or_si256(
+        _mm256_and_si256(rows_0_3, _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        rows_4_7);
+    if (_mm256_testz_si256(ac, ac)) {
+      nonzero = 0;
+      return;
+    }
     const __m256i groups[4] = {_mm256_permute4x64_epi64(rows_0_3, 0x44),
                                _mm256_permute4x64_epi64(rows_0_3, 0xEE),
                                _mm256_permute4x64_epi64(rows_4_7, 0x44),
