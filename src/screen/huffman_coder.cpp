@@ -96,14 +96,15 @@ struct Coded {
 
 #elif HWY_TARGET == HWY_AVX2
 
-// The block's zero tests as bytes, put in coded order by byte shuffles, then one bit each. A
-// shuffle picks within 16 bytes only: each 16 bytes of the tests go to both halves of a vector,
-// and every half of the result gathers its bytes from the four such vectors.
 // Where the narrowing in Coded::take puts natural index n: row r = n / 8 goes to 16-byte group
 // 2 (r / 4) + r % 2, at byte 8 ((r / 2) % 2) + n % 8.
 constexpr int group_of(int n) { return 2 * (n / 32) + (n / 8) % 2; }
 constexpr int byte_of(int n) { return 8 * ((n / 16) % 2) + n % 8; }
 
+// The block's zero tests as bytes, put in coded order by byte shuffles, then one bit each. A
+// shuffle picks within 16 bytes only: each 16 bytes of the tests go to both halves of a vector,
+// and every half of the result gathers its bytes from the four such vectors. Each coefficient
+// is read where it lies.
 struct Coded {
   static constexpr bool kMaskedIndex = false;
   std::uint64_t nonzero;
@@ -133,11 +134,11 @@ struct Coded {
     const __m256i rows_0_3 = _mm256_packs_epi16(load(0), load(1));
     const __m256i rows_4_7 = _mm256_packs_epi16(load(2), load(3));
     // Most blocks of a desktop, and many of a photo at this quality, have a DC alone; those
-    // need no reordering (the DC's bit is not read).
+    // need no reordering (the DC's bit, byte 0 here, is not read).
     const __m256i ac = _mm256_or_si256(
-        _mm256_and_si256(rows_0_3, _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-                                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1)),
+        _mm256_and_si256(rows_0_3, _mm256_setr_epi8(0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                    -1, -1, -1, -1, -1, -1, -1, -1)),
         rows_4_7);
     if (_mm256_testz_si256(ac, ac)) {
       nonzero = 0;

@@ -91,8 +91,10 @@ class PairSums {
   void add_near_unit(V16 a, V16 b, V16 near) {
     const V16 lower = hn::InterleaveLower(d16_, a, b);
     const V16 upper = hn::InterleaveUpper(d16_, a, b);
-    lower_low_ = hn::Add(multiply_add(lower, near, lower_low_, lower_low1_), hn::BitCast(d32_, lower));
-    upper_low_ = hn::Add(multiply_add(upper, near, upper_low_, upper_low1_), hn::BitCast(d32_, upper));
+    lower_low_ =
+        hn::Add(multiply_add(lower, near, lower_low_, lower_low1_), hn::BitCast(d32_, lower));
+    upper_low_ =
+        hn::Add(multiply_add(upper, near, upper_low_, upper_low1_), hn::BitCast(d32_, upper));
   }
 
   // The rounded sums saturated to 16 bits, in the lane order of `a`.
@@ -500,7 +502,8 @@ void BlendPairToYuv420(const std::int16_t* const* rows, std::size_t stride,
   const D16 d16;
   const int n = int(hn::Lanes(d16));
   // Only the second and third pairs are read as such.
-  const WeightPair pairs[3] = {{}, pair_of(weights[2], weights[3]), pair_of(weights[4], weights[5])};
+  const WeightPair pairs[3] = {
+      {}, pair_of(weights[2], weights[3]), pair_of(weights[4], weights[5])};
   const V16 near01 = near_unit_pair(weights[0], weights[1]);
   for (int x = 0; x < (width + 1) / 2 * 2; x += n) {
     V16 top[3], bottom[3];

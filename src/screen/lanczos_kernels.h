@@ -37,16 +37,16 @@ void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
 // vector of one colour is that colour with no arithmetic.
 bool symmetric_kernels_take(const std::int32_t* weights);
 
+// Whether a - 1 and b - 2^16 fit 16 bits, as the first pair of weights of those kernels must.
 inline constexpr bool near_unit_pair_fits(std::int32_t a, std::int32_t b) {
   return a - 1 >= -32768 && a - 1 <= 32767 && b - 65536 >= -32768 && b - 65536 <= 32767;
 }
 
 // Outputs [begin, end) of the exact 2:1 horizontal pass from split samples and blocks
 // (split_even_odd), all with the 12 weights `weights` centred on input 2x + 1/2, which
-// symmetric_kernels_take. Reads
-// split samples from 3 before `begin`; `begin` is a multiple of 64. May write up to kOverrun
-// elements past `end` in each plane. Prefetches `prefetch_bytes` from `prefetch` (or nothing
-// when null) along the way.
+// symmetric_kernels_take. Reads split samples from 3 before `begin`; `begin` is a multiple of
+// 64. May write up to kOverrun elements past `end` in each plane. Prefetches `prefetch_bytes`
+// from `prefetch` (or nothing when null) along the way.
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
                          const std::uint32_t* flat_blocks, const std::int32_t* weights, int begin,
                          int end, std::int16_t* planes, std::size_t stride,
