@@ -507,8 +507,8 @@ void BlendPairToYuv420(const std::int16_t* const* rows, std::size_t stride,
   const V16 near01 = near_unit_pair(weights[0], weights[1]);
   for (int x = 0; x < (width + 1) / 2 * 2; x += n) {
     V16 top[3], bottom[3];
-    // Unrolled, the 1920x1080 frame took 2 to 4 % less time on AVX2, warm or cold (the
-    // horizontal pass's colour loop unrolled took longer).
+    // Unrolled, the 1920x1080 frame took 1 to 4 % less time on AVX2 (the horizontal pass's
+    // colour loop unrolled took longer).
     HWY_UNROLL(3)
     for (std::size_t c = 0; c < 3; ++c) {
       // The two windows share ten rows; the compiler loads each once for both.
