@@ -382,15 +382,7 @@ void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count
 HWY_INLINE V16 load_samples(const std::int16_t* row) { return hn::LoadU(D16(), row); }
 
 bool is_symmetric_twelve(int count, const std::int32_t* weights) {
-  if (count != 12 || !near_unit_pair_fits(weights[0], weights[1])) {
-    return false;
-  }
-  for (int t = 0; t < 6; ++t) {
-    if (weights[t] != weights[11 - t]) {
-      return false;
-    }
-  }
-  return true;
+  return count == 12 && symmetric_kernels_take(weights);
 }
 
 // The sums of one vector of a plane of the vertical pass, with pairs[t / 2] the weights of taps

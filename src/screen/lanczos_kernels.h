@@ -71,10 +71,10 @@ void blend_rows_to_planes(const std::int16_t* const* rows, std::size_t stride, i
 
 // Output rows y and y + 1 of the vertical pass where both have the full window of 12 inputs with
 // the same `weights`, which symmetric_kernels_take: rows[0..11] are y's inputs and rows[2..13]
-// those of y + 1. The
-// two rows go straight to JFIF luma and chroma, as rgb_rows_to_yuv420 converts them, over the
-// width rounded up to even (for an odd width the caller repeats each input row's last sample
-// once past the end). May write up to a vector past the end of each output row.
+// those of y + 1. The two rows go straight to JFIF luma and chroma, as rgb_rows_to_yuv420
+// converts them, over the width rounded up to even (for an odd width the caller repeats each
+// input row's last sample once past the end). May write up to a vector past the end of each
+// output row.
 void blend_pair_to_yuv420(const std::int16_t* const* rows, std::size_t stride,
                           const std::int32_t* weights, int width, std::uint8_t* luma_top,
                           std::uint8_t* luma_bottom, std::uint8_t* cb, std::uint8_t* cr);
