@@ -64,16 +64,14 @@ V16 near_unit_pair(std::int32_t a, std::int32_t b) {
 // Inputs stay below 2^10, so each 16-bit product pair fits its 32-bit lane.
 class PairSums {
  public:
-  // The low sums start from the rounding bias. (On x86 Highway keeps a lane's whole sum in the
-  // first accumulator, so a starting value stays in its lane; the tests run every target.)
   PairSums()
       : lower_high_(hn::Zero(d32_)),
         lower_high1_(lower_high_),
-        lower_low_(hn::Set(d32_, kRoundingBias)),
+        lower_low_(lower_high_),
         lower_low1_(lower_high_),
         upper_high_(lower_high_),
         upper_high1_(lower_high_),
-        upper_low_(lower_low_),
+        upper_low_(lower_high_),
         upper_low1_(lower_high_) {}
 
   void add(V16 a, V16 b, const WeightPair& w) {
@@ -97,21 +95,25 @@ class PairSums {
         hn::Add(multiply_add(upper, near, upper_low_, upper_low1_), hn::BitCast(d32_, upper));
   }
 
-  // The rounded sums saturated to 16 bits, in the lane order of `a`.
+  // The rounded sums in the lane order of `a`, (sum + bias) >> 22 as (halves + 1) >> 1.
   V16 words() const {
-    return hn::ReorderDemote2To(d16_, finish(lower_high_, lower_high1_, lower_low_, lower_low1_),
-                                finish(upper_high_, upper_high1_, upper_low_, upper_low1_));
+    const V16 halves =
+        hn::ReorderDemote2To(d16_, finish(lower_high_, lower_high1_, lower_low_, lower_low1_),
+                             finish(upper_high_, upper_high1_, upper_low_, upper_low1_));
+    return hn::ShiftRight<1>(hn::Add(halves, hn::Set(d16_, 1)));
   }
 
-  // The sums clamped to 0..255 as Pillow's clip8 does. On AVX2, narrowing to unsigned 16 bits
-  // saturates below in the same instruction, so only the top takes a clamp of its own.
+  // The rounded sums clamped to 0..255 as Pillow's clip8 does. On AVX2, narrowing to unsigned
+  // 16 bits saturates below in the same instruction, a rounded average with zero halves, and
+  // only the top takes a clamp of its own.
   V16 bytes() const {
 #if HWY_TARGET == HWY_AVX2
     const hn::RebindToUnsigned<D16> du16;
     const hn::Vec<decltype(du16)> narrow{
         _mm256_packus_epi32(finish(lower_high_, lower_high1_, lower_low_, lower_low1_).raw,
                             finish(upper_high_, upper_high1_, upper_low_, upper_low1_).raw)};
-    return hn::BitCast(d16_, hn::Min(narrow, hn::Set(du16, 255)));
+    return hn::BitCast(d16_,
+                       hn::Min(hn::AverageRound(narrow, hn::Zero(du16)), hn::Set(du16, 255)));
 #else
     return hn::Min(hn::Max(words(), hn::Zero(d16_)), hn::Set(d16_, 255));
 #endif
@@ -132,11 +134,13 @@ class PairSums {
 #endif
   }
 
+  // The sums in units of half the rounded result's, sum >> 21, from which the callers round:
+  // that takes one operation a vector where adding the bias took one a half vector.
   V32 finish(V32 high, V32 high1, V32 low, V32 low1) const {
     // Wrapping arithmetic: the true sum fits 32 bits, so the wrapped one equals it.
     const V32 h = hn::RearrangeToOddPlusEven(high, high1);
     const V32 l = hn::RearrangeToOddPlusEven(low, low1);
-    return hn::ShiftRight<kWeightFractionBits>(hn::Add(hn::ShiftLeft<kLowBits>(h), l));
+    return hn::ShiftRight<kWeightFractionBits - 1>(hn::Add(hn::ShiftLeft<kLowBits>(h), l));
   }
 
   D16 d16_;
