@@ -61,6 +61,24 @@ AxisWeights in_groups_of_four(const AxisWeights& axis) {
   return wide;
 }
 
+// The weights of outputs [begin, end) spread over the bytes of the kEdgeWindow pixels from
+// `window_first` (kernels::resample_edge), appended to `spread`; false where a window leaves them.
+bool spread_over_window(const AxisWeights& axis, int begin, int end, int window_first,
+                        std::vector<std::int32_t>& spread) {
+  constexpr int kWindow = kernels::kEdgeWindow;
+  for (int x = begin; x < end; ++x) {
+    const int offset = axis.first[x] - window_first;
+    if (window_first < 0 || offset < 0 || offset + axis.count[x] > kWindow) {
+      return false;
+    }
+    std::int32_t* out = &*spread.insert(spread.end(), std::size_t(kWindow) * 4, 0);
+    for (int t = 0; t < axis.count[x]; ++t) {
+      std::fill_n(out + 4 * (offset + t), 4, axis.weights_of(x)[t]);
+    }
+  }
+  return true;
+}
+
 // Calls f with the first byte of each page that begins inside [begin, begin + bytes).
 template <class F>
 void for_each_page(const std::uint8_t* begin, std::size_t bytes, F f) {
@@ -219,9 +237,15 @@ void HalfSizeLanczos::prepare(int width, int height) {
   const OutputSpan fast = width % 2 == 0 ? interior_span(horizontal_, out_width_) : OutputSpan{};
   fast_begin_ = fast.begin;
   fast_end_ = fast.end;
+  edge_weights_.clear();
   if (fast_begin_ < fast_end_) {
     const std::int32_t* weights = horizontal_.weights_of(fast_begin_);
     fast_weights_.assign(weights, weights + kHalfTaps);
+    if (!spread_over_window(horizontal_, 0, fast_begin_, 0, edge_weights_) ||
+        !spread_over_window(horizontal_, fast_end_, out_width_, width - kernels::kEdgeWindow,
+                            edge_weights_)) {
+      edge_weights_.clear();
+    }
   }
   const OutputSpan pairs = interior_span(vertical_, out_height_);
   pair_begin_ = pairs.begin;
@@ -278,8 +302,16 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint
     kernels::halve_row_symmetric(split_.data(), split_stride_, flat_blocks_.data() + 1,
                                  fast_weights_.data(), 0, fast_end_, planes, plane_stride_,
                                  row_to_fetch, std::size_t(in_width_) * 4);
-    any(0, fast_begin_);
-    any(fast_end_, out_width_);
+    if (edge_weights_.empty()) {
+      any(0, fast_begin_);
+      any(fast_end_, out_width_);
+    } else {
+      kernels::resample_edge(bgra_row, edge_weights_.data(), fast_begin_, planes, plane_stride_);
+      kernels::resample_edge(
+          bgra_row + 4 * std::size_t(in_width_ - kernels::kEdgeWindow),
+          edge_weights_.data() + std::size_t(fast_begin_) * kernels::kEdgeWindow * 4,
+          out_width_ - fast_end_, planes + fast_end_, plane_stride_);
+    }
   }
   if (out_width_ % 2 == 1) {
     // Chroma pairs an odd last column with itself: the vertical pass then makes that column

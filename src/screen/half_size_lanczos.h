@@ -62,6 +62,10 @@ class HalfSizeLanczos {
   int fast_begin_ = 0;
   int fast_end_ = 0;
   std::vector<std::int32_t> fast_weights_;
+  // The outputs either side of them, each side's from the row's first or last kEdgeWindow
+  // pixels, with weights spread to the window's bytes (resample_edge); empty where they do not
+  // fit those windows, and the general kernel takes them.
+  std::vector<std::int32_t> edge_weights_;
   // Output rows [pair_begin_, pair_end_) share one set of 2:1 weights.
   int pair_begin_ = 0;
   int pair_end_ = 0;

@@ -342,6 +342,20 @@ HWY_INLINE auto sum_of_blocks(D d, V v) {
   }
 }
 
+// One pixel's sums with the rounding bias (blue, green, red and unused lanes) rounded, clamped
+// and stored to its three planes.
+HWY_INLINE void store_pixel(hn::Vec<hn::FixedTag<std::int32_t, 4>> sum, std::int16_t* planes,
+                            std::size_t stride) {
+  const hn::FixedTag<std::int32_t, 4> d32x4;
+  sum = hn::ShiftRight<kWeightFractionBits>(sum);
+  sum = hn::Min(hn::Max(sum, hn::Zero(d32x4)), hn::Set(d32x4, 255));
+  alignas(16) std::int32_t bgrx[4];
+  hn::Store(sum, d32x4, bgrx);
+  for (int colour = 0; colour < 3; ++colour) {
+    planes[colour * stride] = std::int16_t(bgrx[2 - colour]);
+  }
+}
+
 void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count,
                     const std::int32_t* weights, int taps, int begin, int end, std::int16_t* planes,
                     std::size_t stride) {
@@ -353,11 +367,11 @@ void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count
   const hn::FixedTag<std::int32_t, 4> d32x4;
   const hn::FixedTag<std::uint8_t, 4> d8x4;
   const int pixels = int(hn::Lanes(d32)) / 4;
-  HWY_ALIGN std::int32_t spread[hn::MaxLanes(d32)];
+  HWY_ALIGN std::int32_t pixel_of_lane[hn::MaxLanes(d32)];
   for (int i = 0; i < int(hn::Lanes(d32)); ++i) {
-    spread[i] = i / 4;
+    pixel_of_lane[i] = i / 4;
   }
-  const auto by_pixel = hn::SetTableIndices(d32, spread);
+  const auto by_pixel = hn::SetTableIndices(d32, pixel_of_lane);
   for (int x = begin; x < end; ++x) {
     const std::uint8_t* in = bgra + 4 * first[x];
     const std::int32_t* k = weights + std::size_t(x) * taps;
@@ -373,13 +387,34 @@ void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count
       sum = hn::Add(sum, hn::Mul(hn::PromoteTo(d32x4, hn::LoadU(d8x4, in + 4 * t)),
                                  hn::Set(d32x4, k[t])));
     }
-    sum = hn::ShiftRight<kWeightFractionBits>(sum);
-    sum = hn::Min(hn::Max(sum, hn::Zero(d32x4)), hn::Set(d32x4, 255));
-    alignas(16) std::int32_t bgrx[4];
-    hn::Store(sum, d32x4, bgrx);
-    for (int colour = 0; colour < 3; ++colour) {
-      planes[colour * stride + x] = std::int16_t(bgrx[2 - colour]);
+    store_pixel(sum, planes + x, stride);
+  }
+}
+
+void ResampleEdge(const std::uint8_t* window, const std::int32_t* spread, int outputs,
+                  std::int16_t* planes, std::size_t stride) {
+  const hn::CappedTag<std::int32_t, 16> d32;
+  const hn::Rebind<std::uint8_t, decltype(d32)> d8;
+  const hn::FixedTag<std::int32_t, 4> d32x4;
+  constexpr int kBytes = kEdgeWindow * 4;
+  static_assert(kBytes % hn::MaxLanes(d32) == 0);
+  constexpr int kVectors = kBytes / int(hn::MaxLanes(d32));
+  // Loaded once: the stores below may alias the bytes, so the compiler would read them again
+  // for every output.
+  hn::Vec<decltype(d32)> samples[kVectors];
+  HWY_UNROLL(12)
+  for (int v = 0; v < kVectors; ++v) {
+    samples[v] = hn::PromoteTo(d32, hn::LoadU(d8, window + v * hn::MaxLanes(d32)));
+  }
+  for (int i = 0; i < outputs; ++i) {
+    const std::int32_t* k = spread + std::size_t(i) * kBytes;
+    auto wide = hn::Zero(d32);
+    HWY_UNROLL(12)
+    for (int v = 0; v < kVectors; ++v) {
+      wide = hn::Add(wide, hn::Mul(samples[v], hn::LoadU(d32, k + v * hn::MaxLanes(d32))));
     }
+    auto sum = hn::Add(sum_of_blocks(d32, wide), hn::Set(d32x4, kRoundingBias));
+    store_pixel(sum, planes + i, stride);
   }
 }
 
@@ -544,6 +579,7 @@ bool symmetric_kernels_take(const std::int32_t* weights) {
 HWY_EXPORT(SplitEvenOdd);
 HWY_EXPORT(HalveRowSymmetric);
 HWY_EXPORT(ResampleRowAny);
+HWY_EXPORT(ResampleEdge);
 HWY_EXPORT(BlendRowsToRgb);
 HWY_EXPORT(BlendRowsToPlanes);
 HWY_EXPORT(BlendPairToYuv420);
@@ -567,6 +603,11 @@ void resample_row_any(const std::uint8_t* bgra, const int* first, const int* cou
                       std::int16_t* planes, std::size_t stride) {
   HWY_DYNAMIC_DISPATCH(ResampleRowAny)
   (bgra, first, count, weights, taps, begin, end, planes, stride);
+}
+
+void resample_edge(const std::uint8_t* window, const std::int32_t* spread, int outputs,
+                   std::int16_t* planes, std::size_t stride) {
+  HWY_DYNAMIC_DISPATCH(ResampleEdge)(window, spread, outputs, planes, stride);
 }
 
 void blend_rows_to_rgb(const std::int16_t* const* rows, std::size_t stride, int count,

@@ -58,6 +58,14 @@ void resample_row_any(const std::uint8_t* bgra, const int* first, const int* cou
                       const std::int32_t* weights, int taps, int begin, int end,
                       std::int16_t* planes, std::size_t stride);
 
+// The outputs at one edge of a row whose windows all lie in the kEdgeWindow pixels from `window`:
+// output i (of `outputs`) weighs the window's bytes by spread[i * kEdgeWindow * 4 ...], each
+// pixel's weight repeated for its four bytes, and goes to planes[c * stride + i]. The window's
+// samples are read once for all of them, where resample_row_any reads them per output.
+inline constexpr int kEdgeWindow = 12;
+void resample_edge(const std::uint8_t* window, const std::int32_t* spread, int outputs,
+                   std::int16_t* planes, std::size_t stride);
+
 // One output row of the vertical pass into packed RGB: `rows[t]` (t < count) are the planes of
 // the resampled input rows, weighted by weights[t]. Reads up to kOverrun elements past `width`.
 void blend_rows_to_rgb(const std::int16_t* const* rows, std::size_t stride, int count,

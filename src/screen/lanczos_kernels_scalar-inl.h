@@ -49,6 +49,20 @@ void ResampleRowAny(const std::uint8_t* bgra, const int* first, const int* count
   }
 }
 
+void ResampleEdge(const std::uint8_t* window, const std::int32_t* spread, int outputs,
+                  std::int16_t* planes, std::size_t stride) {
+  for (int i = 0; i < outputs; ++i) {
+    const std::int32_t* k = spread + std::size_t(i) * kEdgeWindow * 4;
+    for (int colour = 0; colour < 3; ++colour) {
+      std::int32_t sum = kRoundingBias;
+      for (int t = 0; t < kEdgeWindow; ++t) {
+        sum += window[4 * t + 2 - colour] * k[4 * t + 2 - colour];
+      }
+      planes[colour * stride + i] = clip_to_byte(sum);
+    }
+  }
+}
+
 // Sample x of colour c goes to out[c * colour_step + x * pixel_step].
 void blend_rows(const std::int16_t* const* rows, std::size_t stride, int count,
                 const std::int32_t* weights, int width, std::uint8_t* out, std::size_t colour_step,
