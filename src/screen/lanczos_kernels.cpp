@@ -1,5 +1,6 @@
 #include "screen/lanczos_kernels.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <stdexcept>
@@ -536,18 +537,35 @@ void BlendPairToYuv420(const std::int16_t* const* rows, std::size_t stride,
   const WeightPair pairs[3] = {
       {}, pair_of(weights[2], weights[3]), pair_of(weights[4], weights[5])};
   const V16 near01 = near_unit_pair(weights[0], weights[1]);
-  for (int x = 0; x < (width + 1) / 2 * 2; x += n) {
-    V16 top[3], bottom[3];
-    // Unrolled, the 1920x1080 frame took 1 to 4 % less time on AVX2 (the horizontal pass's
-    // colour loop unrolled took longer).
-    HWY_UNROLL(3)
-    for (std::size_t c = 0; c < 3; ++c) {
-      // The two windows share ten rows; the compiler loads each once for both.
-      const std::size_t offset = c * stride + std::size_t(x);
-      top[c] = blend_sums<true>(rows, offset, 12, pairs, near01).bytes();
-      bottom[c] = blend_sums<true>(rows + 2, offset, 12, pairs, near01).bytes();
+  // A few vectors of both rows are blended into a small buffer first and converted after: in one
+  // loop, the blend's accumulators and the conversion's constants did not fit the registers
+  // together and spilled; so, a row pair took 4 to 8 % longer on AVX2.
+  constexpr int kChunk = 4;
+  HWY_ALIGN std::int16_t blended[kChunk][6][hn::MaxLanes(D16())];
+  const int end = (width + 1) / 2 * 2;
+  for (int x0 = 0; x0 < end; x0 += kChunk * n) {
+    const int vectors = std::min(kChunk, (end - x0 + n - 1) / n);
+    for (int v = 0; v < vectors; ++v) {
+      const int x = x0 + v * n;
+      // Unrolled, the 1920x1080 frame took 1 to 4 % less time on AVX2 (the horizontal pass's
+      // colour loop unrolled took longer).
+      HWY_UNROLL(3)
+      for (std::size_t c = 0; c < 3; ++c) {
+        // The two windows share ten rows; the compiler loads each once for both.
+        const std::size_t offset = c * stride + std::size_t(x);
+        hn::Store(blend_sums<true>(rows, offset, 12, pairs, near01).bytes(), d16, blended[v][c]);
+        hn::Store(blend_sums<true>(rows + 2, offset, 12, pairs, near01).bytes(), d16,
+                  blended[v][3 + c]);
+      }
     }
-    store_yuv420_block(top, bottom, luma_top + x, luma_bottom + x, cb + x / 2, cr + x / 2);
+    for (int v = 0; v < vectors; ++v) {
+      const int x = x0 + v * n;
+      const V16 top[3] = {hn::Load(d16, blended[v][0]), hn::Load(d16, blended[v][1]),
+                          hn::Load(d16, blended[v][2])};
+      const V16 bottom[3] = {hn::Load(d16, blended[v][3]), hn::Load(d16, blended[v][4]),
+                             hn::Load(d16, blended[v][5])};
+      store_yuv420_block(top, bottom, luma_top + x, luma_bottom + x, cb + x / 2, cr + x / 2);
+    }
   }
 }
 
