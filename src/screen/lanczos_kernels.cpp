@@ -166,12 +166,20 @@ int split_even_odd_avx2(const std::uint8_t* bgra, int width, std::int16_t* split
   const __m256i low_word = _mm256_set1_epi32(0xFFFF);
   const __m256i low_byte = _mm256_set1_epi16(0xFF);
   const __m256i colour = _mm256_set1_epi32(std::int32_t(kFlatColourMask));
+  // The even pixels' planes and the odd ones' from two pointers stepped along, each plane a
+  // multiple of the stride from one of them. The loop issues about five instructions a cycle,
+  // so its count is its speed: each store's address worked out from x took 10 of 67 (a row
+  // took 2 % longer).
+  std::int16_t* even = split;
+  std::int16_t* odd = split + 3 * lane_stride;
+  std::uint32_t* flat = flat_blocks;
   int x = 0;
-  for (; x + 32 <= width; x += 32) {
+  for (; x + 32 <= width; x += 32, even += 16, odd += 16, ++flat) {
     // Pixels x + 4k .. x + 4k + 3 in the low halves, 16 further on in the high ones.
     const __m256i p0 = halves(x), p1 = halves(x + 4), p2 = halves(x + 8), p3 = halves(x + 12);
     const auto store = [&](int plane, __m256i v) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(split + plane * lane_stride + x / 2), v);
+      std::int16_t* base = plane < 3 ? even : odd;
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(base + (plane % 3) * lane_stride), v);
     };
     for (int parity = 0; parity < 2; ++parity) {
       // Every other pixel of four in a row, per half: x + parity, x + parity + 2, ... in order.
@@ -196,8 +204,7 @@ int split_even_odd_avx2(const std::uint8_t* bgra, int width, std::int16_t* split
     const __m256i differ =
         _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(p0, first), _mm256_xor_si256(p1, first)),
                         _mm256_or_si256(_mm256_xor_si256(p2, first), _mm256_xor_si256(p3, first)));
-    flat_blocks[x / 32] = _mm256_testz_si256(differ, colour) ? first_pixel & kFlatColourMask
-                                                              : kNotFlat;
+    *flat = _mm256_testz_si256(differ, colour) ? first_pixel & kFlatColourMask : kNotFlat;
   }
   return x;
 }
