@@ -297,13 +297,13 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
     }
     return pick;
   }();
-  for (int x = begin; x < end; x += n) {
-    // A vector's outputs read the split block of the same number (one block per vector) and
-    // a few samples of the blocks either side. Where all three are of one colour, every sum
-    // is that sample times the weights' total, and the vector needs no arithmetic.
-    const int block = x / n;
-    const std::uint32_t flat = flat_blocks[block];
-    if (flat != kNotFlat && flat_blocks[block - 1] == flat && flat_blocks[block + 1] == flat) {
+  // A vector's outputs read the split block of the same number (one block per vector) and a
+  // few samples of the blocks either side. Where all three are of one colour, every sum is that
+  // sample times the weights' total, and the vector needs no arithmetic.
+  const std::uint32_t* block = flat_blocks + begin / n;
+  for (int x = begin; x < end; x += n, ++block) {
+    const std::uint32_t flat = block[0];
+    if (flat != kNotFlat && block[-1] == flat && block[1] == flat) {
       const auto word = hn::BitCast(du8, hn::Set(du32, flat));
       for (int colour = 0; colour < 3; ++colour) {
         const auto pick = hn::Load(du8, kPickColour[colour].data());
