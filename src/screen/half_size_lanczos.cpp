@@ -182,6 +182,7 @@ void HalfSizeLanczos::resample(std::span<const std::uint8_t> bgra, int width, in
   }
   source_ = bgra.data();
   next_row_ = vertical_.first[0];
+  rows_before_flat_search_ = 0;
   for (int y = 0; y < out_height_; y += emit_rows(y)) {
   }
 }
@@ -295,11 +296,22 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint
   if (fast_begin_ == fast_end_) {
     any(0, out_width_);
   } else {
-    kernels::split_even_odd(bgra_row, in_width_, split_.data(), split_stride_,
-                            flat_blocks_.data() + 1);
+    // Blocks of one colour spare the horizontal pass its arithmetic, but looking for them costs
+    // the split a fifth of its time and the pass a test a vector. A row without any (a photo,
+    // a gradient) is mostly followed by more, so the next few rows do not look, which changes
+    // nothing but the time.
+    constexpr int kRowsWithoutFlatSearch = 7;
+    std::uint32_t* flat = rows_before_flat_search_ == 0 ? flat_blocks_.data() + 1 : nullptr;
+    const bool found_flat =
+        kernels::split_even_odd(bgra_row, in_width_, split_.data(), split_stride_, flat);
+    if (flat == nullptr) {
+      --rows_before_flat_search_;
+    } else if (!found_flat) {
+      rows_before_flat_search_ = kRowsWithoutFlatSearch;
+    }
     // The fast kernel writes whole vectors before fast_begin_ and past fast_end_; the edge
     // outputs overwrite them after.
-    kernels::halve_row_symmetric(split_.data(), split_stride_, flat_blocks_.data() + 1,
+    kernels::halve_row_symmetric(split_.data(), split_stride_, found_flat ? flat : nullptr,
                                  fast_weights_.data(), 0, fast_end_, planes, plane_stride_,
                                  row_to_fetch, std::size_t(in_width_) * 4);
     if (edge_weights_.empty()) {

@@ -74,6 +74,8 @@ class HalfSizeLanczos {
   AlignedBuffer<std::int16_t> split_;
   // Which blocks of the split row are of one colour, from block -1.
   std::vector<std::uint32_t> flat_blocks_;
+  // Rows the split makes before it looks for such blocks again, after a row that had none.
+  int rows_before_flat_search_ = 0;
   // Horizontally resampled rows still needed by the vertical pass: a slot per tap and two more.
   std::size_t plane_stride_ = 0;
   int ring_rows_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -104,21 +105,8 @@ class PairSums {
     return hn::ShiftRight<1>(hn::Add(halves, hn::Set(d16_, 1)));
   }
 
-  // The rounded sums clamped to 0..255 as Pillow's clip8 does. On AVX2, narrowing to unsigned
-  // 16 bits saturates below in the same instruction, a rounded average with zero halves, and
-  // only the top takes a clamp of its own.
-  V16 bytes() const {
-#if HWY_TARGET == HWY_AVX2
-    const hn::RebindToUnsigned<D16> du16;
-    const hn::Vec<decltype(du16)> narrow{
-        _mm256_packus_epi32(finish(lower_high_, lower_high1_, lower_low_, lower_low1_).raw,
-                            finish(upper_high_, upper_high1_, upper_low_, upper_low1_).raw)};
-    return hn::BitCast(d16_,
-                       hn::Min(hn::AverageRound(narrow, hn::Zero(du16)), hn::Set(du16, 255)));
-#else
-    return hn::Min(hn::Max(words(), hn::Zero(d16_)), hn::Set(d16_, 255));
-#endif
-  }
+  // The rounded sums clamped to 0..255 as Pillow's clip8 does.
+  V16 bytes() const { return hn::Min(hn::Max(words(), hn::Zero(d16_)), hn::Set(d16_, 255)); }
 
  private:
   // The multiplies bound both passes; with VNNI the accumulate is one instruction with them.
@@ -150,14 +138,83 @@ class PairSums {
   V32 upper_high_, upper_high1_, upper_low_, upper_low1_;
 };
 
+// The weights of a symmetric 12-tap window that symmetric_kernels_take, for symmetric_bytes.
+struct SymmetricWeights {
+#if HWY_TARGET <= HWY_AVX3
+  V16 near01;
+  WeightPair w23, w45;
+#else
+  V16 low01, low23, low45;  // each pair's low parts, as pairwise multiply-adds take them
+  V16 high4, high5;
+#endif
+};
+
+SymmetricWeights symmetric_weights(const std::int32_t* weights) {
+#if HWY_TARGET <= HWY_AVX3
+  return {near_unit_pair(weights[0], weights[1]), pair_of(weights[2], weights[3]),
+          pair_of(weights[4], weights[5])};
+#else
+  const D16 d16;
+  const hn::Repartition<std::uint32_t, D16> du32;
+  const auto low = [&](int t) { return std::uint16_t(weights[t] - 65536 * high_part(weights[t])); };
+  const auto pair = [&](int t) {
+    return hn::BitCast(d16, hn::Set(du32, std::uint32_t(low(t)) | std::uint32_t(low(t + 1)) << 16));
+  };
+  return {pair(0), pair(2), pair(4), hn::Set(d16, std::int16_t(high_part(weights[4]))),
+          hn::Set(d16, std::int16_t(high_part(weights[5])))};
+#endif
+}
+
+// The rounded sums of a symmetric window clamped to 0..255, from the sums of its mirrored tap
+// pairs: s0 of taps 0 and 11, s1 of taps 1 and 10, and so on.
+HWY_INLINE V16 symmetric_bytes(V16 s0, V16 s1, V16 s2, V16 s3, V16 s4, V16 s5,
+                               const SymmetricWeights& w) {
+#if HWY_TARGET <= HWY_AVX3
+  // As measured fastest there: with VNNI each multiply-add accumulates in the same instruction.
+  PairSums sums;
+  sums.add_near_unit(s0, s1, w.near01);
+  sums.add(s2, s3, w.w23);
+  sums.add(s4, s5, w.w45);
+  return sums.bytes();
+#else
+  // Each weight is 2^16 * high + low with low in 16 bits (high_part). The lows take pairwise
+  // multiply-adds into 32-bit lanes; the highs are 0, 1, -2, -4 and two small ones, whose sum
+  // fits 16 bits in the lanes as they are, without interleaving or widening. With S = 2^16 *
+  // highs + lows, (S + 2^21) >> 22 is (highs + (lows >> 16) + 32) >> 6 exactly: the lows' own
+  // low 16 bits cannot carry into the result. Three vector instructions fewer than PairSums takes
+  // for 16 outputs, where both passes are bound by how many they issue.
+  const D16 d16;
+  const D32 d32;
+  const V16 twice = hn::Add(hn::Add(s3, s3), s2);
+  const V16 highs = hn::Add(hn::Sub(s1, hn::Add(twice, twice)),
+                            hn::Add(hn::Mul(s4, w.high4), hn::Mul(s5, w.high5)));
+  const auto lows = [&](auto interleave) {
+    V32 unused = hn::Zero(d32);
+    V32 sum =
+        hn::ReorderWidenMulAccumulate(d32, interleave(s0, s1), w.low01, hn::Zero(d32), unused);
+    sum = hn::ReorderWidenMulAccumulate(d32, interleave(s2, s3), w.low23, sum, unused);
+    sum = hn::ReorderWidenMulAccumulate(d32, interleave(s4, s5), w.low45, sum, unused);
+    return hn::ShiftRight<16>(hn::RearrangeToOddPlusEven(sum, unused));
+  };
+  const V32 lower = lows([&](V16 a, V16 b) { return hn::InterleaveLower(d16, a, b); });
+  const V32 upper = lows([&](V16 a, V16 b) { return hn::InterleaveUpper(d16, a, b); });
+  const V16 total = hn::Add(hn::ReorderDemote2To(d16, lower, upper), highs);
+  // (total * 512 + 2^14) >> 15, which is (total + 32) >> 6, in one instruction.
+  const V16 rounded = hn::MulFixedPoint15(total, hn::Set(d16, 512));
+  return hn::Min(hn::Max(rounded, hn::Zero(d16)), hn::Set(d16, 255));
+#endif
+}
+
 #if HWY_TARGET == HWY_AVX2
 // The split of SplitEvenOdd for whole blocks of 32 pixels, returning the pixels done. Highway's
 // ConcatEven and ConcatOdd cross the two 128-bit halves of a vector, which on AVX2 takes a
 // lane permute after every step, and those bound the loop. Here the loads do the crossing
 // instead: each vector holds pixels 16 apart in its halves, so that taking even or odd pixels
-// and narrowing to 16 bits within each half leaves every plane in order.
+// and narrowing to 16 bits within each half leaves every plane in order. Sets `found_flat`
+// where a block is of one colour.
+template <bool kFindFlat>
 int split_even_odd_avx2(const std::uint8_t* bgra, int width, std::int16_t* split,
-                        std::size_t lane_stride, std::uint32_t* flat_blocks) {
+                        std::size_t lane_stride, std::uint32_t* flat_blocks, bool& found_flat) {
   const auto halves = [&](int x) {
     const auto* p = reinterpret_cast<const __m128i*>(bgra + 4 * std::size_t(x));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(p)),
@@ -174,7 +231,7 @@ int split_even_odd_avx2(const std::uint8_t* bgra, int width, std::int16_t* split
   std::int16_t* odd = split + 3 * lane_stride;
   std::uint32_t* flat = flat_blocks;
   int x = 0;
-  for (; x + 32 <= width; x += 32, even += 16, odd += 16, ++flat) {
+  for (; x + 32 <= width; x += 32, even += 16, odd += 16, flat += kFindFlat) {
     // Pixels x + 4k .. x + 4k + 3 in the low halves, 16 further on in the high ones.
     const __m256i p0 = halves(x), p1 = halves(x + 4), p2 = halves(x + 8), p3 = halves(x + 12);
     const auto store = [&](int plane, __m256i v) {
@@ -199,19 +256,25 @@ int split_even_odd_avx2(const std::uint8_t* bgra, int width, std::int16_t* split
       store(3 * parity + 1, _mm256_srli_epi16(blue_green, 8));
       store(3 * parity + 2, _mm256_and_si256(blue_green, low_byte));
     }
-    const std::uint32_t first_pixel = std::uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(p0)));
-    const __m256i first = _mm256_set1_epi32(std::int32_t(first_pixel));
-    const __m256i differ =
-        _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(p0, first), _mm256_xor_si256(p1, first)),
-                        _mm256_or_si256(_mm256_xor_si256(p2, first), _mm256_xor_si256(p3, first)));
-    *flat = _mm256_testz_si256(differ, colour) ? first_pixel & kFlatColourMask : kNotFlat;
+    if constexpr (kFindFlat) {
+      const std::uint32_t first_pixel =
+          std::uint32_t(_mm_cvtsi128_si32(_mm256_castsi256_si128(p0)));
+      const __m256i first = _mm256_set1_epi32(std::int32_t(first_pixel));
+      const __m256i differ = _mm256_or_si256(
+          _mm256_or_si256(_mm256_xor_si256(p0, first), _mm256_xor_si256(p1, first)),
+          _mm256_or_si256(_mm256_xor_si256(p2, first), _mm256_xor_si256(p3, first)));
+      const bool one_colour = _mm256_testz_si256(differ, colour);
+      found_flat |= one_colour;
+      *flat = one_colour ? first_pixel & kFlatColourMask : kNotFlat;
+    }
   }
   return x;
 }
 #endif
 
-void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                  std::size_t lane_stride, std::uint32_t* flat_blocks) {
+template <bool kFindFlat>
+bool split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
+                    std::size_t lane_stride, std::uint32_t* flat_blocks) {
   const hn::ScalableTag<std::uint32_t> d32;
   const hn::Repartition<std::uint16_t, decltype(d32)> du16;
   const hn::Repartition<std::int16_t, decltype(d32)> di16;
@@ -223,10 +286,13 @@ void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
     hn::StoreU(hn::BitCast(di16, v), di16, split + plane * lane_stride + std::size_t(x / 2));
   };
   const auto colour = hn::Set(d32, kFlatColourMask);
-  flat_blocks[-1] = kNotFlat;
+  bool found_flat = false;
+  if constexpr (kFindFlat) {
+    flat_blocks[-1] = kNotFlat;
+  }
   int x = 0;
 #if HWY_TARGET == HWY_AVX2
-  x = split_even_odd_avx2(bgra, width, split, lane_stride, flat_blocks);
+  x = split_even_odd_avx2<kFindFlat>(bgra, width, split, lane_stride, flat_blocks, found_flat);
 #endif
   for (; x + 4 * n <= width; x += 4 * n) {
     // Pixels as 32-bit lanes, then as two 16-bit halves: blue | green << 8, red | unused << 8.
@@ -241,29 +307,42 @@ void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
       store(3 * parity + 1, x, hn::ShiftRight<8>(blue_green));
       store(3 * parity + 2, x, hn::And(blue_green, byte));
     }
-    // Whether the block's pixels are all of one colour, the unused byte aside.
-    const auto first = hn::Set(d32, bgra[4 * std::size_t(x)] |
-                                         std::uint32_t(bgra[4 * std::size_t(x) + 1]) << 8 |
-                                         std::uint32_t(bgra[4 * std::size_t(x) + 2]) << 16);
-    const auto differ = hn::Or(hn::Or(hn::Xor(v0, first), hn::Xor(v1, first)),
-                               hn::Or(hn::Xor(v2, first), hn::Xor(v3, first)));
-    flat_blocks[x / (4 * n)] =
-        hn::AllTrue(d32, hn::Eq(hn::And(differ, colour), hn::Zero(d32))) ? hn::GetLane(first)
-                                                                          : kNotFlat;
+    if constexpr (kFindFlat) {
+      // Whether the block's pixels are all of one colour, the unused byte aside.
+      const auto first =
+          hn::Set(d32, bgra[4 * std::size_t(x)] | std::uint32_t(bgra[4 * std::size_t(x) + 1]) << 8 |
+                           std::uint32_t(bgra[4 * std::size_t(x) + 2]) << 16);
+      const auto differ = hn::Or(hn::Or(hn::Xor(v0, first), hn::Xor(v1, first)),
+                                 hn::Or(hn::Xor(v2, first), hn::Xor(v3, first)));
+      const bool one_colour = hn::AllTrue(d32, hn::Eq(hn::And(differ, colour), hn::Zero(d32)));
+      found_flat |= one_colour;
+      flat_blocks[x / (4 * n)] = one_colour ? hn::GetLane(first) : kNotFlat;
+    }
   }
-  flat_blocks[x / (4 * n)] = flat_blocks[x / (4 * n) + 1] = kNotFlat;
+  if constexpr (kFindFlat) {
+    flat_blocks[x / (4 * n)] = flat_blocks[x / (4 * n) + 1] = kNotFlat;
+  }
   for (; x < width; ++x) {
     const int half = (x & 1) * 3;
     for (int colour = 0; colour < 3; ++colour) {
       split[(half + colour) * lane_stride + x / 2] = bgra[4 * x + 2 - colour];
     }
   }
+  return found_flat;
 }
 
-void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
-                       const std::uint32_t* flat_blocks, const std::int32_t* weights, int begin,
-                       int end, std::int16_t* planes, std::size_t stride,
-                       const std::uint8_t* prefetch, std::size_t prefetch_bytes) {
+bool SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split, std::size_t lane_stride,
+                  std::uint32_t* flat_blocks) {
+  return flat_blocks == nullptr
+             ? split_even_odd<false>(bgra, width, split, lane_stride, nullptr)
+             : split_even_odd<true>(bgra, width, split, lane_stride, flat_blocks);
+}
+
+template <bool kFlatBlocks>
+void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
+                         const std::uint32_t* flat_blocks, const std::int32_t* weights, int begin,
+                         int end, std::int16_t* planes, std::size_t stride,
+                         const std::uint8_t* prefetch, std::size_t prefetch_bytes) {
   const D16 d16;
   const int n = int(hn::Lanes(d16));
   // A source row still to come is fetched into L2 a few cache lines per output vector of this
@@ -278,9 +357,7 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
   constexpr int kFetchLinesPerStep = HWY_TARGET <= HWY_AVX3 ? 6 : int(hn::MaxLanes(D16())) / 8;
   const std::uint8_t* fetch = prefetch;
   const std::uint8_t* fetch_end = prefetch == nullptr ? nullptr : prefetch + prefetch_bytes;
-  const V16 w01 = near_unit_pair(weights[0], weights[1]);
-  const WeightPair w23 = pair_of(weights[2], weights[3]);
-  const WeightPair w45 = pair_of(weights[4], weights[5]);
+  const SymmetricWeights w = symmetric_weights(weights);
   // The weights' total takes every sample to itself (symmetric_kernels_take), so a flat vector
   // is its blocks' colour as it is: each plane picks its byte of the colour word into every
   // lane. Worked out per colour in scalar code, flat vectors took a third of this pass on a
@@ -300,10 +377,10 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
   // A vector's outputs read the split block of the same number (one block per vector) and a
   // few samples of the blocks either side. Where all three are of one colour, every sum is that
   // sample times the weights' total, and the vector needs no arithmetic.
-  const std::uint32_t* block = flat_blocks + begin / n;
-  for (int x = begin; x < end; x += n, ++block) {
-    const std::uint32_t flat = block[0];
-    if (flat != kNotFlat && block[-1] == flat && block[1] == flat) {
+  const std::uint32_t* block = kFlatBlocks ? flat_blocks + begin / n : nullptr;
+  for (int x = begin; x < end; x += n, block += kFlatBlocks) {
+    if (kFlatBlocks && block[0] != kNotFlat && block[-1] == block[0] && block[1] == block[0]) {
+      const std::uint32_t flat = block[0];
       const auto word = hn::BitCast(du8, hn::Set(du32, flat));
       for (int colour = 0; colour < 3; ++colour) {
         const auto pick = hn::Load(du8, kPickColour[colour].data());
@@ -317,11 +394,10 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
         const std::int16_t* odd = split + (3 + colour) * lane_stride + x;
         const auto e = [&](int offset) { return hn::LoadU(d16, even + offset); };
         const auto o = [&](int offset) { return hn::LoadU(d16, odd + offset); };
-        PairSums sums;
-        sums.add_near_unit(hn::Add(o(-3), e(3)), hn::Add(e(-2), o(2)), w01);
-        sums.add(hn::Add(o(-2), e(2)), hn::Add(e(-1), o(1)), w23);
-        sums.add(hn::Add(o(-1), e(1)), hn::Add(e(0), o(0)), w45);
-        hn::StoreU(sums.bytes(), d16, planes + colour * stride + x);
+        const V16 sums =
+            symmetric_bytes(hn::Add(o(-3), e(3)), hn::Add(e(-2), o(2)), hn::Add(o(-2), e(2)),
+                            hn::Add(e(-1), o(1)), hn::Add(o(-1), e(1)), hn::Add(e(0), o(0)), w);
+        hn::StoreU(sums, d16, planes + colour * stride + x);
       }
     }
     // Spelt out for all but the row's last lines: as a loop with two conditions a line, the
@@ -336,6 +412,19 @@ void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
         __builtin_prefetch(fetch, /*write=*/0, /*locality=*/1);
       }
     }
+  }
+}
+
+void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
+                       const std::uint32_t* flat_blocks, const std::int32_t* weights, int begin,
+                       int end, std::int16_t* planes, std::size_t stride,
+                       const std::uint8_t* prefetch, std::size_t prefetch_bytes) {
+  if (flat_blocks == nullptr) {
+    halve_row_symmetric<false>(split, lane_stride, nullptr, weights, begin, end, planes, stride,
+                               prefetch, prefetch_bytes);
+  } else {
+    halve_row_symmetric<true>(split, lane_stride, flat_blocks, weights, begin, end, planes, stride,
+                              prefetch, prefetch_bytes);
   }
 }
 
@@ -433,34 +522,40 @@ bool is_symmetric_twelve(int count, const std::int32_t* weights) {
 }
 
 // The sums of one vector of a plane of the vertical pass, with pairs[t / 2] the weights of taps
-// t and t + 1. Symmetric 12-tap windows (every row away from the top and bottom edges) add
-// mirrored rows first and so halve the multiplies; their first pair is `near01` instead.
-template <bool kSymmetric>
+// t and t + 1.
 HWY_INLINE PairSums blend_sums(const std::int16_t* const* rows, std::size_t offset, int count,
-                               const WeightPair* pairs, V16 near01) {
+                               const WeightPair* pairs) {
   PairSums sums;
   const auto row = [&](int t) { return load_samples(rows[t] + offset); };
-  if constexpr (kSymmetric) {
-    sums.add_near_unit(hn::Add(row(0), row(11)), hn::Add(row(1), row(10)), near01);
-    sums.add(hn::Add(row(2), row(9)), hn::Add(row(3), row(8)), pairs[1]);
-    sums.add(hn::Add(row(4), row(7)), hn::Add(row(5), row(6)), pairs[2]);
-  } else {
-    int t = 0;
-    for (; t + 1 < count; t += 2) {
-      sums.add(row(t), row(t + 1), pairs[t / 2]);
-    }
-    if (t < count) {
-      sums.add(row(t), hn::Zero(D16()), pairs[t / 2]);
-    }
+  int t = 0;
+  for (; t + 1 < count; t += 2) {
+    sums.add(row(t), row(t + 1), pairs[t / 2]);
+  }
+  if (t < count) {
+    sums.add(row(t), hn::Zero(D16()), pairs[t / 2]);
   }
   return sums;
 }
 
+// The same, rounded and clamped, for a symmetric 12-tap window (every row away from the top and
+// bottom edges), which adds mirrored rows first and so halves the multiplies.
+HWY_INLINE V16 blend_symmetric(const std::int16_t* const* rows, std::size_t offset,
+                               const SymmetricWeights& w) {
+  const auto row = [&](int t) { return load_samples(rows[t] + offset); };
+  return symmetric_bytes(hn::Add(row(0), row(11)), hn::Add(row(1), row(10)),
+                         hn::Add(row(2), row(9)), hn::Add(row(3), row(8)), hn::Add(row(4), row(7)),
+                         hn::Add(row(5), row(6)), w);
+}
+
 template <bool kSymmetric>
 HWY_INLINE hn::Vec<D8> blend_vector(const std::int16_t* const* rows, std::size_t offset, int count,
-                                    const WeightPair* pairs, V16 near01) {
+                                    const WeightPair* pairs, const SymmetricWeights* symmetric) {
   // Demoting saturates to 0..255, which is the clamp.
-  return hn::DemoteTo(D8(), blend_sums<kSymmetric>(rows, offset, count, pairs, near01).words());
+  if constexpr (kSymmetric) {
+    return hn::DemoteTo(D8(), blend_symmetric(rows, offset, *symmetric));
+  } else {
+    return hn::DemoteTo(D8(), blend_sums(rows, offset, count, pairs).words());
+  }
 }
 
 // Where the vertical pass puts a row: packed RGB, or three planes `plane_stride` apart.
@@ -468,14 +563,14 @@ enum class RowLayout { packed, planar };
 
 template <bool kSymmetric, RowLayout kLayout>
 void blend_row(const std::int16_t* const* rows, std::size_t stride, int count,
-               const WeightPair* pairs, V16 near01, int width, std::uint8_t* out,
-               std::size_t plane_stride) {
+               const WeightPair* pairs, const SymmetricWeights* symmetric, int width,
+               std::uint8_t* out, std::size_t plane_stride) {
   const D8 d8;
   const int n = int(hn::Lanes(d8));
   const auto three = [&](std::size_t x) {
-    return std::array{blend_vector<kSymmetric>(rows, x, count, pairs, near01),
-                      blend_vector<kSymmetric>(rows, stride + x, count, pairs, near01),
-                      blend_vector<kSymmetric>(rows, 2 * stride + x, count, pairs, near01)};
+    return std::array{blend_vector<kSymmetric>(rows, x, count, pairs, symmetric),
+                      blend_vector<kSymmetric>(rows, stride + x, count, pairs, symmetric),
+                      blend_vector<kSymmetric>(rows, 2 * stride + x, count, pairs, symmetric)};
   };
   int x = 0;
   if constexpr (kLayout == RowLayout::planar) {
@@ -484,8 +579,8 @@ void blend_row(const std::int16_t* const* rows, std::size_t stride, int count,
     for (; x < width; x += n) {
       for (std::size_t c = 0; c < 3; ++c) {
         hn::StoreU(
-            blend_vector<kSymmetric>(rows, c * stride + std::size_t(x), count, pairs, near01), d8,
-            out + c * plane_stride + x);
+            blend_vector<kSymmetric>(rows, c * stride + std::size_t(x), count, pairs, symmetric),
+            d8, out + c * plane_stride + x);
       }
     }
     return;
@@ -516,11 +611,10 @@ void blend_rows(const std::int16_t* const* rows, std::size_t stride, int count,
     pairs[t / 2] = pair_of(weights[t], t + 1 < count ? weights[t + 1] : 0);
   }
   if (is_symmetric_twelve(count, weights)) {
-    blend_row<true, kLayout>(rows, stride, count, pairs, near_unit_pair(weights[0], weights[1]),
-                             width, out, plane_stride);
+    const SymmetricWeights symmetric = symmetric_weights(weights);
+    blend_row<true, kLayout>(rows, stride, count, pairs, &symmetric, width, out, plane_stride);
   } else {
-    blend_row<false, kLayout>(rows, stride, count, pairs, hn::Zero(D16()), width, out,
-                              plane_stride);
+    blend_row<false, kLayout>(rows, stride, count, pairs, nullptr, width, out, plane_stride);
   }
 }
 
@@ -540,10 +634,7 @@ void BlendPairToYuv420(const std::int16_t* const* rows, std::size_t stride,
                        std::uint8_t* luma_bottom, std::uint8_t* cb, std::uint8_t* cr) {
   const D16 d16;
   const int n = int(hn::Lanes(d16));
-  // Only the second and third pairs are read as such.
-  const WeightPair pairs[3] = {
-      {}, pair_of(weights[2], weights[3]), pair_of(weights[4], weights[5])};
-  const V16 near01 = near_unit_pair(weights[0], weights[1]);
+  const SymmetricWeights symmetric = symmetric_weights(weights);
   // A few vectors of both rows are blended into a small buffer first and converted after: in one
   // loop, the blend's accumulators and the conversion's constants did not fit the registers
   // together and spilled; so, a row pair took 4 to 8 % longer on AVX2.
@@ -560,9 +651,8 @@ void BlendPairToYuv420(const std::int16_t* const* rows, std::size_t stride,
       for (std::size_t c = 0; c < 3; ++c) {
         // The two windows share ten rows; the compiler loads each once for both.
         const std::size_t offset = c * stride + std::size_t(x);
-        hn::Store(blend_sums<true>(rows, offset, 12, pairs, near01).bytes(), d16, blended[v][c]);
-        hn::Store(blend_sums<true>(rows + 2, offset, 12, pairs, near01).bytes(), d16,
-                  blended[v][3 + c]);
+        hn::Store(blend_symmetric(rows, offset, symmetric), d16, blended[v][c]);
+        hn::Store(blend_symmetric(rows + 2, offset, symmetric), d16, blended[v][3 + c]);
       }
     }
     for (int v = 0; v < vectors; ++v) {
@@ -596,8 +686,18 @@ bool symmetric_kernels_take(const std::int32_t* weights) {
   // Sample s sums to s * total + bias, linear in s, so s = 0 and s = 255 tell whether every
   // sample rounds to itself; the bias alone rounds to 0.
   const std::int64_t top = 255 * total + (std::int64_t(1) << (kWeightFractionBits - 1));
-  return near_unit_pair_fits(weights[0], weights[1]) &&
-         top >= (std::int64_t(255) << kWeightFractionBits) &&
+  // Pair sums reach 510. The 16-bit total of the highs and the lows' sum >> 16, rounded, stays
+  // within 16 bits where the highs outside the fixed four stay small.
+  std::int64_t lows = 0;
+  for (int t = 0; t < 6; ++t) {
+    lows += std::abs(std::int64_t(weights[t]) - 65536 * std::int64_t(high_part(weights[t])));
+  }
+  const std::int64_t reach =
+      510 * (7 + std::int64_t(std::abs(high_part(weights[4]))) + std::abs(high_part(weights[5]))) +
+      (510 * lows >> 16) + 64;
+  return near_unit_pair_fits(weights[0], weights[1]) && high_part(weights[0]) == 0 &&
+         high_part(weights[1]) == 1 && high_part(weights[2]) == -2 && high_part(weights[3]) == -4 &&
+         reach <= 32767 && top >= (std::int64_t(255) << kWeightFractionBits) &&
          top < (std::int64_t(256) << kWeightFractionBits);
 }
 
@@ -609,9 +709,9 @@ HWY_EXPORT(BlendRowsToRgb);
 HWY_EXPORT(BlendRowsToPlanes);
 HWY_EXPORT(BlendPairToYuv420);
 
-void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
+bool split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
                     std::size_t lane_stride, std::uint32_t* flat_blocks) {
-  HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, width, split, lane_stride, flat_blocks);
+  return HWY_DYNAMIC_DISPATCH(SplitEvenOdd)(bgra, width, split, lane_stride, flat_blocks);
 }
 
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,

@@ -22,19 +22,23 @@ inline constexpr std::uint32_t kFlatColourMask = 0x00FFFFFF;
 // Splits BGRA row `bgra` (`width` pixels, even) into even and odd samples of each colour as 16-bit
 // values: split[c * lane_stride + m] and split[(3 + c) * lane_stride + m] hold colour c (0 red,
 // 1 green, 2 blue) of pixels 2m and 2m + 1. lane_stride >= width / 2 + kOverrun.
-// Also says which blocks of pixels are of one colour, for halve_row_symmetric: flat_blocks[b] is
-// the colour bits of block b's pixels where they are all alike, else kNotFlat, for blocks b
-// from -1 to width / kMinFlatBlock + 1 at most (-1 and the last two always kNotFlat). The block
-// size is the target's and means nothing outside these two kernels.
+// Unless flat_blocks is null, also says which blocks of pixels are of one colour, for
+// halve_row_symmetric: flat_blocks[b] is the colour bits of block b's pixels where they are all
+// alike, else kNotFlat, for blocks b from -1 to width / kMinFlatBlock + 1 at most (-1 and the
+// last two always kNotFlat). The block size is the target's and means nothing outside these two
+// kernels. Returns whether any block is of one colour (false where it did not look).
 inline constexpr int kMinFlatBlock = 16;
-void split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
+bool split_even_odd(const std::uint8_t* bgra, int width, std::int16_t* split,
                     std::size_t lane_stride, std::uint32_t* flat_blocks);
 
 // Whether halve_row_symmetric and blend_pair_to_yuv420 take a window's 12 weights: symmetric,
-// with the first two within 16 bits of 1 and of 2^16, and a total that rounds every sample
-// times it to the sample again, as Pillow's 2:1 weights are (15473 and 63150 first, 2^22 - 2 in
-// all). The first pair of the sums then takes one multiply-add where the others take two, and a
-// vector of one colour is that colour with no arithmetic.
+// with a total that rounds every sample times it to the sample again, and split as 2^16 * high +
+// low (high_part) into highs of 0, 1, -2, -4 and two that keep the highs' sum within 16 bits;
+// the first two also within 16 bits of 1 and of 2^16. So are Pillow's 2:1 weights: 15473,
+// 63150, -142601, -279497, 568350, 1872276 (highs 0, 1, -2, -4, 9, 29) and mirrored, 2^22 - 2 in
+// all. A vector of one colour is then that colour with no arithmetic, and the sums take few
+// instructions: on AVX-512 the first pair takes one multiply-add where the others take two, and
+// elsewhere the highs are summed in 16 bits.
 bool symmetric_kernels_take(const std::int32_t* weights);
 
 // Whether a - 1 and b - 2^16 fit 16 bits, as the first pair of weights of those kernels must.
@@ -42,11 +46,15 @@ inline constexpr bool near_unit_pair_fits(std::int32_t a, std::int32_t b) {
   return a - 1 >= -32768 && a - 1 <= 32767 && b - 65536 >= -32768 && b - 65536 <= 32767;
 }
 
+// The high part of a weight split as w = 2^16 * high + low with low in [-2^15, 2^15).
+inline constexpr std::int32_t high_part(std::int32_t w) { return (w + 32768) >> 16; }
+
 // Outputs [begin, end) of the exact 2:1 horizontal pass from split samples and blocks
 // (split_even_odd), all with the 12 weights `weights` centred on input 2x + 1/2, which
 // symmetric_kernels_take. Reads split samples from 3 before `begin`; `begin` is a multiple of
-// 64. May write up to kOverrun elements past `end` in each plane. Prefetches `prefetch_bytes`
-// from `prefetch` (or nothing when null) along the way.
+// 64. Null flat_blocks (the split did not look for them) takes every vector the long way. May
+// write up to kOverrun elements past `end` in each plane. Prefetches `prefetch_bytes` from
+// `prefetch` (or nothing when null) along the way.
 void halve_row_symmetric(const std::int16_t* split, std::size_t lane_stride,
                          const std::uint32_t* flat_blocks, const std::int32_t* weights, int begin,
                          int end, std::int16_t* planes, std::size_t stride,

@@ -6,14 +6,15 @@ inline std::uint8_t clip_to_byte(std::int32_t sum) {
   return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
-void SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split,
-                  std::size_t lane_stride, std::uint32_t* /*flat_blocks*/) {
+bool SplitEvenOdd(const std::uint8_t* bgra, int width, std::int16_t* split, std::size_t lane_stride,
+                  std::uint32_t* /*flat_blocks*/) {
   for (int x = 0; x < width; ++x) {
     const int half = (x & 1) * 3;
     for (int colour = 0; colour < 3; ++colour) {
       split[(half + colour) * lane_stride + x / 2] = bgra[4 * x + 2 - colour];
     }
   }
+  return false;  // this kernel does not look for blocks of one colour
 }
 
 void HalveRowSymmetric(const std::int16_t* split, std::size_t lane_stride,
