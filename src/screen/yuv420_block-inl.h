@@ -60,7 +60,7 @@ HWY_INLINE void store_yuv420_block(const hn::Vec<hn::ScalableTag<std::int16_t>> 
   // every coefficient fits 16 bits, so this is the same sum as with three 32-bit multiplies.
   const auto red_green = weights(kLuma[0], kLuma[1]);
   const auto blue_round = weights(kLuma[2], 1 << (kColourShift - 1));
-  const auto luma = [&](const auto (&rgb)[3], std::uint8_t* out) {
+  const auto luma = [&](const auto(&rgb)[3]) {
     const auto sum = [&](auto interleave) {
       V32 unused = hn::Zero(d32);
       V32 s = hn::ReorderWidenMulAccumulate(d32, interleave(rgb[0], rgb[1]), red_green,
@@ -70,11 +70,20 @@ HWY_INLINE void store_yuv420_block(const hn::Vec<hn::ScalableTag<std::int16_t>> 
     };
     const auto lower = sum([&](auto a, auto b) { return hn::InterleaveLower(d16, a, b); });
     const auto upper = sum([&](auto a, auto b) { return hn::InterleaveUpper(d16, a, b); });
-    // Demoting saturates to 0..255.
-    hn::StoreU(hn::DemoteTo(d8x2, hn::ReorderDemote2To(d16, lower, upper)), d8x2, out);
+    return hn::ReorderDemote2To(d16, lower, upper);
   };
-  luma(top, luma_top);
-  luma(bottom, luma_bottom);
+  // Demoting saturates to 0..255.
+#if HWY_TARGET == HWY_AVX2
+  // Both rows narrowed by one pack and one permute, where each took both.
+  const __m256i luma_bytes =
+      _mm256_permute4x64_epi64(_mm256_packus_epi16(luma(top).raw, luma(bottom).raw), 0xD8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(luma_top), _mm256_castsi256_si128(luma_bytes));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(luma_bottom),
+                   _mm256_extracti128_si256(luma_bytes, 1));
+#else
+  hn::StoreU(hn::DemoteTo(d8x2, luma(top)), d8x2, luma_top);
+  hn::StoreU(hn::DemoteTo(d8x2, luma(bottom)), d8x2, luma_bottom);
+#endif
 
   V32 mean[3];
   // Unrolled, the means stay in registers; as a loop GCC kept them on the stack, and on AVX2
@@ -87,14 +96,34 @@ HWY_INLINE void store_yuv420_block(const hn::Vec<hn::ScalableTag<std::int16_t>> 
                                                    hn::Zero(d32), odd);
     mean[c] = hn::ShiftRight<2>(hn::Add(hn::RearrangeToOddPlusEven(even, odd), hn::Set(d32, 2)));
   }
+  // The means fit 16 bits, so red and green share a 32-bit lane as a pairwise multiply-add takes
+  // them, and so do blue and 257: times 2^14, that is the rounding term and 128 << 15, which
+  // centres the chroma. Two multiply-adds a chroma where 32-bit multiplies took three, and four
+  // additions.
+  const V32 mean_red_green = hn::Or(mean[0], hn::ShiftLeft<16>(mean[1]));
+  const V32 mean_blue_centre = hn::Or(mean[2], hn::Set(d32, 257 << 16));
+  static_assert(257 << (kColourShift - 1) == (1 << (kColourShift - 1)) + (128 << kColourShift));
   const auto mix = [&](const std::int32_t* k) {
-    const V32 sum = hn::Add(
-        hn::Add(hn::Mul(mean[0], hn::Set(d32, k[0])), hn::Mul(mean[1], hn::Set(d32, k[1]))),
-        hn::Add(hn::Mul(mean[2], hn::Set(d32, k[2])), hn::Set(d32, 1 << (kColourShift - 1))));
-    return hn::DemoteTo(d8, hn::Add(hn::Set(d32, 128), hn::ShiftRight<kColourShift>(sum)));
+    V32 unused = hn::Zero(d32);
+    V32 sum = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, mean_red_green),
+                                            weights(k[0], k[1]), hn::Zero(d32), unused);
+    sum = hn::ReorderWidenMulAccumulate(d32, hn::BitCast(d16, mean_blue_centre),
+                                        weights(k[2], 1 << (kColourShift - 1)), sum, unused);
+    return hn::ShiftRight<kColourShift>(hn::RearrangeToOddPlusEven(sum, unused));
   };
-  hn::StoreU(mix(kCb), d8, cb);
-  hn::StoreU(mix(kCr), d8, cr);
+#if HWY_TARGET == HWY_AVX2
+  // Both chroma narrowed together: two packs and a permute, where each took three steps.
+  const __m256i chroma_words = _mm256_packs_epi32(mix(kCb).raw, mix(kCr).raw);
+  const __m256i chroma_bytes = _mm256_packus_epi16(chroma_words, chroma_words);
+  // Per 128-bit block: four cb bytes, then four cr.
+  const __m128i cb_cr = _mm256_castsi256_si128(
+      _mm256_permutevar8x32_epi32(chroma_bytes, _mm256_setr_epi32(0, 4, 1, 5, 0, 4, 1, 5)));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(cb), cb_cr);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(cr), _mm_castsi128_ps(cb_cr));
+#else
+  hn::StoreU(hn::DemoteTo(d8, mix(kCb)), d8, cb);
+  hn::StoreU(hn::DemoteTo(d8, mix(kCr)), d8, cr);
+#endif
 }
 
 #endif  // HWY_TARGET == HWY_SCALAR
