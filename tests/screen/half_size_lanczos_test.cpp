@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
 
+#include "screen/lanczos_kernels.h"
 #include "screen/yuv420_kernels.h"
+
 #include "synthetic_frames.h"
 
 namespace zovan::screen {
@@ -130,6 +132,39 @@ TEST(HalfSizeLanczos, OneColourAreasGiveWhatTheFullArithmeticGives) {
                 expected[i])
           << hwy::TargetName(target) << ": square edges at column "
           << columns[i / rows.size()].at << ", row " << rows[i % rows.size()].at;
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+TEST(HalfSizeLanczos, SplitSaysWhetherARowHasBlocksOfOneColour) {
+  // The resize stops looking for such blocks after a row that has none, so a split that never
+  // reported one would cost a desktop its shortcut without changing a byte.
+  constexpr int kWidth = 512;
+  const std::size_t stride = kWidth / 2 + kernels::kOverrun;
+  const auto noise = test::synthetic_frame(test::FrameKind::noise, kWidth, 1);
+  std::vector<std::uint8_t> run_of_one = noise;
+  std::fill(run_of_one.begin() + 4 * 128, run_of_one.begin() + 4 * 256, std::uint8_t(90));
+  struct Row {
+    const char* name;
+    const std::vector<std::uint8_t>& bgra;
+    bool flat;
+  };
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    if (target == HWY_SCALAR) {
+      continue;  // looks for no such blocks
+    }
+    hwy::SetSupportedTargetsForTest(target);
+    for (const Row& row :
+         {Row{"noise", noise, false}, Row{"a run of one colour", run_of_one, true}}) {
+      std::vector<std::int16_t> looked(6 * stride), plain(6 * stride);
+      std::vector<std::uint32_t> blocks(kWidth / kernels::kMinFlatBlock + 3);
+      EXPECT_EQ(kernels::split_even_odd(row.bgra.data(), kWidth, looked.data(), stride,
+                                        blocks.data() + 1),
+                row.flat)
+          << hwy::TargetName(target) << ": " << row.name;
+      EXPECT_FALSE(kernels::split_even_odd(row.bgra.data(), kWidth, plain.data(), stride, nullptr));
+      EXPECT_EQ(looked, plain) << hwy::TargetName(target) << ": " << row.name;
     }
   }
   hwy::SetSupportedTargetsForTest(0);
