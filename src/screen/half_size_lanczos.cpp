@@ -297,9 +297,9 @@ void HalfSizeLanczos::resample_row(const std::uint8_t* bgra_row, const std::uint
     any(0, out_width_);
   } else {
     // Blocks of one colour spare the horizontal pass its arithmetic, but looking for them costs
-    // the split a fifth of its time and the pass a test a vector. A row without any (a photo,
-    // a gradient) is mostly followed by more, so the next few rows do not look, which changes
-    // nothing but the time.
+    // the split a seventh to a quarter of its time and the pass a test a vector. A row without any
+    // (a photo, a gradient) is mostly followed by more, so the next few rows do not look, which
+    // changes nothing but the time.
     constexpr int kRowsWithoutFlatSearch = 7;
     std::uint32_t* flat = rows_before_flat_search_ == 0 ? flat_blocks_.data() + 1 : nullptr;
     const bool found_flat =
