@@ -156,9 +156,9 @@ SymmetricWeights symmetric_weights(const std::int32_t* weights) {
 #else
   const D16 d16;
   const hn::Repartition<std::uint32_t, D16> du32;
-  const auto low = [&](int t) { return std::uint16_t(weights[t] - 65536 * high_part(weights[t])); };
+  const auto low = [&](int t) { return std::uint32_t(std::uint16_t(low_part(weights[t]))); };
   const auto pair = [&](int t) {
-    return hn::BitCast(d16, hn::Set(du32, std::uint32_t(low(t)) | std::uint32_t(low(t + 1)) << 16));
+    return hn::BitCast(d16, hn::Set(du32, low(t) | low(t + 1) << 16));
   };
   return {pair(0), pair(2), pair(4), hn::Set(d16, std::int16_t(high_part(weights[4]))),
           hn::Set(d16, std::int16_t(high_part(weights[5])))};
@@ -690,7 +690,7 @@ bool symmetric_kernels_take(const std::int32_t* weights) {
   // within 16 bits where the highs outside the fixed four stay small.
   std::int64_t lows = 0;
   for (int t = 0; t < 6; ++t) {
-    lows += std::abs(std::int64_t(weights[t]) - 65536 * std::int64_t(high_part(weights[t])));
+    lows += std::abs(low_part(weights[t]));
   }
   const std::int64_t reach =
       510 * (7 + std::int64_t(std::abs(high_part(weights[4]))) + std::abs(high_part(weights[5]))) +

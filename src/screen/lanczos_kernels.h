@@ -46,8 +46,9 @@ inline constexpr bool near_unit_pair_fits(std::int32_t a, std::int32_t b) {
   return a - 1 >= -32768 && a - 1 <= 32767 && b - 65536 >= -32768 && b - 65536 <= 32767;
 }
 
-// The high part of a weight split as w = 2^16 * high + low with low in [-2^15, 2^15).
+// The parts of a weight split as w = 2^16 * high + low with low in [-2^15, 2^15).
 inline constexpr std::int32_t high_part(std::int32_t w) { return (w + 32768) >> 16; }
+inline constexpr std::int32_t low_part(std::int32_t w) { return w - 65536 * high_part(w); }
 
 // Outputs [begin, end) of the exact 2:1 horizontal pass from split samples and blocks
 // (split_even_odd), all with the 12 weights `weights` centred on input 2x + 1/2, which
