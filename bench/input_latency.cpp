@@ -26,9 +26,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "input/input_injector.h"
-#include "input/raw_keyboard.h"
-#include "input/virtual_keys.h"
 #include "platform/input_injection.h"
 #include "platform/raw_keyboard.h"
 #include "platform/screen_source.h"
@@ -44,7 +41,7 @@ struct Desktop {
       throw std::runtime_error("run under tests/support/virtual-desktop run -- input_latency");
     }
     injector = zovan::platform::open_input_injector();
-    injector->set_fail_safe(true);
+    injector->set_fail_safe(zovan::platform::FailSafe::on);
     raw_keyboard = zovan::platform::open_raw_keyboard();
     watcher = XOpenDisplay(nullptr);
     const int screen = DefaultScreen(watcher);
@@ -79,8 +76,8 @@ struct Desktop {
     }
   }
 
-  std::unique_ptr<zovan::input::InputInjector> injector;
-  std::unique_ptr<zovan::input::RawKeyboard> raw_keyboard;
+  std::unique_ptr<zovan::platform::InputInjector> injector;
+  std::unique_ptr<zovan::platform::RawKeyboard> raw_keyboard;
   Display* watcher = nullptr;
   Window window = 0;
 };
@@ -125,7 +122,8 @@ void move_seen_by_client(benchmark::State& state) {
 }
 
 void raw_key_seen_by_client(benchmark::State& state) {
-  measure(state, KeyPress, [](Desktop& d) { d.raw_keyboard->press_vk(zovan::input::VK_RIGHT); });
+  measure(state, KeyPress,
+          [](Desktop& d) { d.raw_keyboard->press(zovan::platform::RawKey::right); });
 }
 
 // Grabs monitor 1 every 50 ms until destroyed.

@@ -29,9 +29,9 @@ using namespace zovan;
 
   static net::EventServer server;
 
-  static std::unique_ptr<input::InputInjector> injector = platform::open_input_injector();
-  static std::unique_ptr<input::RawKeyboard> raw_keyboard = platform::open_raw_keyboard();
-  injector->set_fail_safe(true);
+  static std::unique_ptr<platform::InputInjector> injector = platform::open_input_injector();
+  static std::unique_ptr<platform::RawKeyboard> raw_keyboard = platform::open_raw_keyboard();
+  injector->set_fail_safe(platform::FailSafe::on);
 
   static ControlState state;
 

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/control_state.h"
-#include "input/input_injector.h"
-#include "input/raw_keyboard.h"
 #include "net/event_server.h"
+#include "platform/input_injection.h"
+#include "platform/raw_keyboard.h"
 #include "platform/screen_source.h"
 
 namespace zovan {
@@ -12,8 +12,8 @@ namespace zovan {
 struct HandlerFacilities {
   ControlState& state;
   platform::ScreenSourceFactory open_screen;
-  input::InputInjector& injector;
-  input::RawKeyboard& raw_keyboard;
+  platform::InputInjector& injector;
+  platform::RawKeyboard& raw_keyboard;
 };
 
 // Registers the nine client events with their handlers, in the protocol's order.

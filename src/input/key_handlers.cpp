@@ -8,6 +8,7 @@
 
 #include "core/diagnostic_text.h"
 #include "input/key_rules.h"
+#include "input/typeable_text.h"
 #include "net/event_args.h"
 
 namespace zovan::input {
@@ -19,7 +20,8 @@ std::string rendered_key(const boost::json::value* key) {
   return key == nullptr ? std::string() : diagnostic_text(*key);
 }
 
-void run_step(const KeyStep& step, InputInjector& injector, RawKeyboard& raw_keyboard) {
+void run_step(const KeyStep& step, platform::InputInjector& injector,
+              platform::RawKeyboard& raw_keyboard) {
   switch (step.kind) {
     case KeyStep::Kind::hotkey:
       injector.hotkey(step.keys);
@@ -28,15 +30,15 @@ void run_step(const KeyStep& step, InputInjector& injector, RawKeyboard& raw_key
       injector.press(step.keys.front());
       break;
     case KeyStep::Kind::raw_stroke:
-      raw_keyboard.press_vk(step.vk_code);
+      raw_keyboard.press(step.raw_key);
       break;
   }
 }
 
 }  // namespace
 
-void handle_key(const boost::json::value& data, InputInjector& injector, RawKeyboard& raw_keyboard,
-                const LineWriter& write_line) {
+void handle_key(const boost::json::value& data, platform::InputInjector& injector,
+                platform::RawKeyboard& raw_keyboard, const LineWriter& write_line) {
   // has_field throws for a non-object before the DEBUG line: a handler failure.
   const boost::json::value* key =
       net::has_field(data, "key") ? &data.get_object().at("key") : nullptr;
@@ -53,14 +55,14 @@ void handle_key(const boost::json::value& data, InputInjector& injector, RawKeyb
   }
 }
 
-void handle_type_text(const boost::json::value& data, InputInjector& injector) {
+void handle_type_text(const boost::json::value& data, platform::InputInjector& injector) {
   const auto text = net::field_or(data, "text", "");
   if (!net::truth_value(text)) return;
   if (!text.is_string()) {
     throw std::invalid_argument("type_text field 'text' must be text to type, not " +
                                 boost::json::serialize(text));
   }
-  injector.write(text.get_string());
+  injector.type_text(typeable_characters(text.get_string()));
 }
 
 }  // namespace zovan::input

@@ -2,27 +2,28 @@
 
 #include <array>
 
-#include "input/virtual_keys.h"
-
 namespace zovan::input {
 namespace {
 
 using Kind = KeyStep::Kind;
+using platform::Key;
+using platform::RawKey;
 
-constexpr std::string_view ctrl_alt_tab[] = {"ctrl", "alt", "tab"};
-constexpr std::string_view ctrl_esc[] = {"ctrl", "esc"};
-constexpr std::string_view alt_left[] = {"alt", "left"};
-constexpr std::string_view backspace[] = {"backspace"};
-constexpr std::string_view esc[] = {"esc"};
-constexpr std::string_view volumemute[] = {"volumemute"};
-constexpr std::string_view volumeup[] = {"volumeup"};
-constexpr std::string_view volumedown[] = {"volumedown"};
-constexpr std::string_view playpause[] = {"playpause"};
+constexpr Key ctrl_alt_tab[] = {Key::ctrl, Key::alt, Key::tab};
+constexpr Key ctrl_esc[] = {Key::ctrl, Key::esc};
+constexpr Key alt_left[] = {Key::alt, Key::left};
+constexpr Key backspace[] = {Key::backspace};
+constexpr Key esc[] = {Key::esc};
+constexpr Key volumemute[] = {Key::volume_mute};
+constexpr Key volumeup[] = {Key::volume_up};
+constexpr Key volumedown[] = {Key::volume_down};
+constexpr Key playpause[] = {Key::play_pause};
 
 // The phone's "tab" walks the window switcher that "wintab" opened, so it is the Right arrow.
-constexpr KeyStep wintab_steps[] = {{Kind::hotkey, ctrl_alt_tab}, {Kind::raw_stroke, {}, VK_RIGHT}};
-constexpr KeyStep tab_steps[] = {{Kind::raw_stroke, {}, VK_RIGHT}};
-constexpr KeyStep enter_steps[] = {{Kind::raw_stroke, {}, VK_RETURN}};
+constexpr KeyStep wintab_steps[] = {{Kind::hotkey, ctrl_alt_tab},
+                                    {Kind::raw_stroke, {}, RawKey::right}};
+constexpr KeyStep tab_steps[] = {{Kind::raw_stroke, {}, RawKey::right}};
+constexpr KeyStep enter_steps[] = {{Kind::raw_stroke, {}, RawKey::enter}};
 constexpr KeyStep win_steps[] = {{Kind::hotkey, ctrl_esc}};
 constexpr KeyStep backspace_steps[] = {{Kind::press, backspace}};
 constexpr KeyStep esc_steps[] = {{Kind::press, esc}};

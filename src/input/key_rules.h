@@ -1,8 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "platform/keys.h"
 
 namespace zovan::input {
 
@@ -11,11 +12,11 @@ struct KeyStep {
   enum class Kind {
     hotkey,      // InputInjector::hotkey(keys)
     press,       // InputInjector::press(keys[0])
-    raw_stroke,  // RawKeyboard::press_vk(vk_code), past the injector and its fail-safe
+    raw_stroke,  // RawKeyboard::press(raw_key), past the injector and its fail-safe
   };
   Kind kind;
-  std::span<const std::string_view> keys;
-  std::uint8_t vk_code = 0;
+  std::span<const platform::Key> keys;
+  platform::RawKey raw_key = platform::RawKey::enter;
 };
 
 // What a key_press command word does: its steps, run in order.

@@ -118,6 +118,7 @@ TEST(HandleTypeText, TypesTrueText) {
       {R"({"text":"hola"})", {"write hola"}},
       {R"({"text":"ñandú €"})", {"write ñandú €"}},
       {R"({"text":"false"})", {"write false"}},
+      {R"({"text":"a\r\nb\rc\nd\te"})", {"write a\nb\nc\nd\te"}},  // a line break is one LF
       {R"({})", {}},
       {R"({"text":""})", {}},
       {R"({"text":null})", {}},
@@ -128,6 +129,7 @@ TEST(HandleTypeText, TypesTrueText) {
       {R"({"text":5})", {}, true},
       {R"({"text":true})", {}, true},
       {R"({"text":["a"]})", {}, true},
+      {R"({"text":"ab\u0007"})", {}, true},  // no key types a control character
       {R"("hola")", {}, true},
   };
   for (const auto& c : cases) {

@@ -13,7 +13,7 @@ namespace {
 using testing::ActionLog;
 using testing::RecordingInjector;
 
-using Handler = void (*)(const boost::json::value&, InputInjector&);
+using Handler = void (*)(const boost::json::value&, platform::InputInjector&);
 
 struct PointerCase {
   Handler handler;
@@ -48,7 +48,8 @@ TEST(PointerHandlers, TurnArgumentsIntoInjectorCalls) {
       {handle_mouse_click, R"({})", {"click left"}},
       {handle_mouse_click, R"({"button":"right"})", {"click right"}},
       {handle_mouse_click, R"({"button":"middle"})", {"click middle"}},
-      {handle_mouse_click, R"({"button":"back"})", {"click back"}},  // the injector refuses it
+      {handle_mouse_click, R"({"button":"back"})", {}, true},  // no such button
+      {handle_mouse_click, R"({"button":"Left"})", {}, true},
       {handle_mouse_click, R"({"button":2})", {}, true},
       {handle_mouse_click, R"({"button":null})", {}, true},
       {handle_mouse_click, R"("left")", {}, true},
@@ -84,6 +85,18 @@ TEST(PointerHandlers, LetInjectorFailuresThrough) {
   EXPECT_THROW(handle_mouse_click(boost::json::parse("{}"), injector), std::runtime_error);
   EXPECT_THROW(handle_mouse_scroll(boost::json::parse(R"({"amount":1})"), injector),
                std::runtime_error);
+}
+
+TEST(PointerHandlers, UnknownButtonNamesTheKnownOnes) {
+  ActionLog log;
+  RecordingInjector injector(log);
+  try {
+    handle_mouse_click(boost::json::parse(R"({"button":"back"})"), injector);
+    FAIL() << "no failure";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(),
+                 "unknown mouse button 'back'; the buttons are left, middle and right");
+  }
 }
 
 TEST(PointerHandlers, NamesTheBadFieldAndValue) {

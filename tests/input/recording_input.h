@@ -7,18 +7,23 @@
 #include <string_view>
 #include <vector>
 
-#include "input/input_injector.h"
-#include "input/raw_keyboard.h"
+#include "input/button_names.h"
+#include "input/key_names.h"
+#include "platform/input_injection.h"
+#include "platform/raw_keyboard.h"
+
+#include "support/utf8_text.h"
 
 namespace zovan::input::testing {
 
 // What the handlers asked the platform for, in order, as short lines ("hotkey ctrl+alt+tab",
-// "vk 39"): injector and raw keyboard write to the same log so their order shows.
+// "vk 39"): injector and raw keyboard write to the same log so their order shows. Buttons and
+// keys appear under their wire names, text as UTF-8.
 using ActionLog = std::vector<std::string>;
 
 // An injector that records instead of injecting. An operation whose name is in `failing`
 // throws std::runtime_error("<name> failed") without recording.
-class RecordingInjector : public InputInjector {
+class RecordingInjector : public platform::InputInjector {
  public:
   explicit RecordingInjector(ActionLog& log, std::vector<std::string> failing = {})
       : log_(log), failing_(std::move(failing)) {}
@@ -26,16 +31,22 @@ class RecordingInjector : public InputInjector {
   void move_relative(std::int64_t dx, std::int64_t dy) override {
     record("move", std::to_string(dx) + " " + std::to_string(dy));
   }
-  void click(std::string_view button) override { record("click", std::string(button)); }
+  void click(platform::MouseButton button) override {
+    record("click", std::string(button_name(button)));
+  }
   void scroll(std::int64_t steps) override { record("scroll", std::to_string(steps)); }
-  void press(std::string_view key) override { record("press", std::string(key)); }
-  void hotkey(std::span<const std::string_view> keys) override {
+  void press(platform::Key key) override { record("press", std::string(key_name(key))); }
+  void hotkey(std::span<const platform::Key> keys) override {
     std::string chord;
-    for (const auto key : keys) chord += (chord.empty() ? "" : "+") + std::string(key);
+    for (const auto key : keys) chord += (chord.empty() ? "" : "+") + std::string(key_name(key));
     record("hotkey", chord);
   }
-  void write(std::string_view text) override { record("write", std::string(text)); }
-  void set_fail_safe(bool on) override { record("fail_safe", on ? "on" : "off"); }
+  void type_text(std::u32string_view characters) override {
+    record("write", zovan::testing::utf8_of(characters));
+  }
+  void set_fail_safe(platform::FailSafe fail_safe) override {
+    record("fail_safe", fail_safe == platform::FailSafe::on ? "on" : "off");
+  }
 
  private:
   void record(const std::string& operation, const std::string& detail) {
@@ -49,14 +60,15 @@ class RecordingInjector : public InputInjector {
   std::vector<std::string> failing_;
 };
 
-class RecordingRawKeyboard : public RawKeyboard {
+// Records raw strokes as the Windows virtual-key codes they have always been sent as.
+class RecordingRawKeyboard : public platform::RawKeyboard {
  public:
   explicit RecordingRawKeyboard(ActionLog& log, bool failing = false)
       : log_(log), failing_(failing) {}
 
-  void press_vk(std::uint8_t vk_code) override {
+  void press(platform::RawKey key) override {
     if (failing_) throw std::runtime_error("vk failed");
-    log_.push_back("vk " + std::to_string(vk_code));
+    log_.push_back(key == platform::RawKey::right ? "vk 39" : "vk 13");
   }
 
  private:

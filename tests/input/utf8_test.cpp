@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "input/key_names.h"
+#include "input/typeable_text.h"
 
 namespace zovan::input {
 namespace {
@@ -32,9 +33,32 @@ TEST(DecodeUtf8, RefusesMalformedText) {
   }
 }
 
+TEST(TypeableCharacters, FoldsLineBreaksAndRefusesOtherControlCharacters) {
+  EXPECT_EQ(typeable_characters("a\r\nb\rc\nd\te \xe2\x82\xac"), U"a\nb\nc\nd\te \u20ac");
+  EXPECT_EQ(typeable_characters("\r\r\n\n"), U"\n\n\n");
+  const struct {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"ab\x07", "cannot type control character 7: only tab and line breaks have keys"},
+      {"\x7f", "cannot type control character 127: only tab and line breaks have keys"},
+      {"\xc2\x85", "cannot type control character 133: only tab and line breaks have keys"},
+      // the encoding is checked whole first
+      {"\x01\xc3", "text is not valid UTF-8 at byte 1"},
+  };
+  for (const auto& c : cases) {
+    try {
+      typeable_characters(c.text);
+      ADD_FAILURE() << "no failure for " << testing::PrintToString(c.text);
+    } catch (const std::invalid_argument& error) {
+      EXPECT_STREQ(error.what(), c.error);
+    }
+  }
+}
+
 TEST(KeyNames, UnknownNameListsTheKnownOnes) {
-  EXPECT_EQ(key_named("volumemute"), Key::volume_mute);
-  EXPECT_EQ(key_name(Key::play_pause), "playpause");
+  EXPECT_EQ(key_named("volumemute"), platform::Key::volume_mute);
+  EXPECT_EQ(key_name(platform::Key::play_pause), "playpause");
   EXPECT_FALSE(find_key("Ctrl"));
   try {
     key_named("enter");

@@ -79,7 +79,7 @@ TEST_P(X11ScreenSourceTest, ListsTheWholeScreenThenEachMonitorAndRereadsThem) {
 
 TEST_P(X11ScreenSourceTest, GrabsEachMonitorWithItsWindowsInPlace) {
   desk_.show_window(100, 200, 50, 40, on_first);
-  const Window second = desk_.show_window(1920 + 300, 500, 60, 30, on_second);
+  const auto second = desk_.show_window(1920 + 300, 500, 60, 30, on_second);
   const auto monitors = source_->monitors();
   ASSERT_EQ(monitors.size(), 3u);
 
@@ -107,7 +107,7 @@ TEST_P(X11ScreenSourceTest, GrabsEachMonitorWithItsWindowsInPlace) {
 }
 
 TEST_P(X11ScreenSourceTest, SaysAGrabIsUnchangedOnlyWhileNothingWasDrawnOnItsRegion) {
-  const Window first = desk_.show_window(100, 200, 50, 40, on_first);
+  const auto first = desk_.show_window(100, 200, 50, 40, on_first);
   const auto monitors = source_->monitors();
   ASSERT_EQ(monitors.size(), 3u);
   EXPECT_FALSE(source_->grab(monitors[1]).unchanged);

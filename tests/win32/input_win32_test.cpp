@@ -47,12 +47,12 @@ class Win32Input : public testing::Test {
     SetCursorPos(start_.x, start_.y);
     test::pump_until([] { return cursor().x == start_.x && cursor().y == start_.y; });
   }
-  void TearDown() override { injector_->set_fail_safe(false); }
+  void TearDown() override { injector_->set_fail_safe(FailSafe::off); }
 
   static constexpr POINT start_{600, 450};
   test::RecorderWindow recorder_{RECT{200, 150, 1000, 750}};
-  std::unique_ptr<input::InputInjector> injector_ = open_input_injector();
-  std::unique_ptr<input::RawKeyboard> raw_ = open_raw_keyboard();
+  std::unique_ptr<InputInjector> injector_ = open_input_injector();
+  std::unique_ptr<RawKeyboard> raw_ = open_raw_keyboard();
 };
 
 TEST_F(Win32Input, RelativeMovesLandWhereTheyAreSent) {
@@ -75,12 +75,11 @@ TEST_F(Win32Input, RelativeMovesLandWhereTheyAreSent) {
 }
 
 TEST_F(Win32Input, ClicksAndWheelStepsReachTheWindowUnderThePointer) {
-  injector_->click("left");
-  injector_->click("right");
-  injector_->click("middle");
+  injector_->click(MouseButton::left);
+  injector_->click(MouseButton::right);
+  injector_->click(MouseButton::middle);
   injector_->scroll(2);
   injector_->scroll(-1);
-  EXPECT_THROW(injector_->click("wheel"), std::invalid_argument);
   EXPECT_EQ(only(recorder_.wait_for(9), {"lbutton", "rbutton", "mbutton", "wheel"}),
             (Recording{"lbuttondown", "lbuttonup", "rbuttondown", "rbuttonup", "mbuttondown",
                        "mbuttonup", "wheel 120", "wheel 120", "wheel -120"}));
@@ -89,24 +88,23 @@ TEST_F(Win32Input, ClicksAndWheelStepsReachTheWindowUnderThePointer) {
 
 TEST_F(Win32Input, TextArrivesCharacterByCharacterWhateverTheLayout) {
   // Latin, a letter no US key makes, the euro sign, and a character past U+FFFF (a surrogate
-  // pair); then a CR LF line break as one Enter, and a tab.
-  injector_->write("a\xC3\xB1\xE2\x82\xAC\xF0\x9F\x98\x80\r\nb\tc");
+  // pair); then a line feed as Enter, and a tab.
+  injector_->type_text(U"a\u00F1\u20AC\U0001F600\nb\tc");
   EXPECT_EQ(only(recorder_.wait_for(27), {"char"}),
             (Recording{"char 97", "char 241", "char 8364", "char 55357", "char 56832", "char 13",
                        "char 98", "char 9", "char 99"}));
 }
 
 TEST_F(Win32Input, TextWithoutKeysIsRefusedBeforeAnythingIsTyped) {
-  EXPECT_THROW(injector_->write("ab\x01"), std::invalid_argument);
-  EXPECT_THROW(injector_->write("ab\xC3"), std::invalid_argument);  // cut UTF-8
+  EXPECT_THROW(injector_->type_text(U"ab\x01"), std::invalid_argument);
+  EXPECT_THROW(injector_->type_text(U"ab\x85"), std::invalid_argument);
   EXPECT_EQ(recorder_.settle(), Recording{});
 }
 
 TEST_F(Win32Input, NamedKeysAndChordsGoAsVirtualKeys) {
-  injector_->press("backspace");
-  injector_->hotkey(std::vector<std::string_view>{"alt", "left"});
-  injector_->hotkey(std::vector<std::string_view>{"ctrl", "tab"});
-  EXPECT_THROW(injector_->press("Backspace"), std::invalid_argument);
+  injector_->press(Key::backspace);
+  injector_->hotkey(std::vector<Key>{Key::alt, Key::left});
+  injector_->hotkey(std::vector<Key>{Key::ctrl, Key::tab});
   // Left is an extended key (not the keypad's 4); chords release in reverse order.
   EXPECT_EQ(
       only(recorder_.wait_for(11), {"key"}),
@@ -115,23 +113,22 @@ TEST_F(Win32Input, NamedKeysAndChordsGoAsVirtualKeys) {
 }
 
 TEST_F(Win32Input, RawStrokesAreBareVirtualKeys) {
-  raw_->press_vk(39);
-  raw_->press_vk(13);
+  raw_->press(RawKey::right);
+  raw_->press(RawKey::enter);
   // No extended flag on the raw Right arrow, unlike a real one: exactly what keybd_event sends.
   EXPECT_EQ(only(recorder_.wait_for(5), {"key"}),
             (Recording{"keydown 39", "keyup 39", "keydown 13", "keyup 13"}));
-  EXPECT_THROW(raw_->press_vk(0), std::invalid_argument);
 }
 
 TEST_F(Win32Input, FailSafeRefusesInputWhileThePointerRestsInAPrimaryCorner) {
-  injector_->set_fail_safe(true);
+  injector_->set_fail_safe(FailSafe::on);
   const int right = GetSystemMetrics(SM_CXSCREEN) - 1;
   const int bottom = GetSystemMetrics(SM_CYSCREEN) - 1;
   for (const POINT corner :
        {POINT{0, 0}, POINT{right, 0}, POINT{0, bottom}, POINT{right, bottom}}) {
     SetCursorPos(corner.x, corner.y);
     EXPECT_THROW(injector_->move_relative(-5, -5), std::runtime_error);
-    EXPECT_THROW(injector_->write("x"), std::runtime_error);
+    EXPECT_THROW(injector_->type_text(U"x"), std::runtime_error);
     EXPECT_EQ(cursor().x, corner.x);
     EXPECT_EQ(cursor().y, corner.y);
   }
@@ -139,7 +136,7 @@ TEST_F(Win32Input, FailSafeRefusesInputWhileThePointerRestsInAPrimaryCorner) {
   SetCursorPos(1, 0);
   EXPECT_NO_THROW(injector_->move_relative(10, 10));
   SetCursorPos(0, 0);
-  injector_->set_fail_safe(false);
+  injector_->set_fail_safe(FailSafe::off);
   EXPECT_NO_THROW(injector_->move_relative(10, 10));
   EXPECT_EQ(only(recorder_.settle(), {"char"}), Recording{});
 }

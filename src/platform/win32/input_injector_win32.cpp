@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "input/key_names.h"
-#include "input/utf8.h"
 #include "platform/input_injection.h"
 #include "platform/win32/send_input_win32.h"
 #include "platform/win32/win32_error.h"
@@ -24,12 +22,16 @@ struct ButtonFlags {
   DWORD up;
 };
 
-ButtonFlags button_flags(std::string_view name) {
-  if (name == "left") return {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
-  if (name == "middle") return {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
-  if (name == "right") return {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP};
-  throw std::invalid_argument("unknown mouse button '" + std::string(name) +
-                              "'; the buttons are left, middle and right");
+ButtonFlags button_flags(MouseButton button) {
+  switch (button) {
+    case MouseButton::left:
+      return {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
+    case MouseButton::middle:
+      return {MOUSEEVENTF_MIDDLEDOWN, MOUSEEVENTF_MIDDLEUP};
+    case MouseButton::right:
+      return {MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_RIGHTUP};
+  }
+  return {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP};
 }
 
 INPUT mouse_event_of(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0) {
@@ -54,7 +56,7 @@ bool in_primary_corner(POINT p) {
   return (p.x == 0 || p.x == right) && (p.y == 0 || p.y == bottom);
 }
 
-class Win32InputInjector final : public input::InputInjector {
+class Win32InputInjector final : public InputInjector {
  public:
   void move_relative(std::int64_t dx, std::int64_t dy) override {
     std::lock_guard lock(mutex_);
@@ -62,7 +64,7 @@ class Win32InputInjector final : public input::InputInjector {
     send_inputs({mouse_event_of(MOUSEEVENTF_MOVE, bounded(dx), bounded(dy))});
   }
 
-  void click(std::string_view button) override {
+  void click(MouseButton button) override {
     const ButtonFlags flags = button_flags(button);
     std::lock_guard lock(mutex_);
     check_fail_safe();
@@ -83,14 +85,14 @@ class Win32InputInjector final : public input::InputInjector {
     }
   }
 
-  void press(std::string_view key) override {
-    const std::string_view keys[] = {key};
+  void press(Key key) override {
+    const Key keys[] = {key};
     hotkey(keys);
   }
 
-  void hotkey(std::span<const std::string_view> keys) override {
+  void hotkey(std::span<const Key> keys) override {
     std::vector<win32::VirtualKey> codes;
-    for (const auto key : keys) codes.push_back(win32::virtual_key_of(input::key_named(key)));
+    for (const Key key : keys) codes.push_back(win32::virtual_key_of(key));
     std::lock_guard lock(mutex_);
     check_fail_safe();
     std::vector<INPUT> events;
@@ -103,14 +105,11 @@ class Win32InputInjector final : public input::InputInjector {
     send_inputs(events);
   }
 
-  void write(std::string_view utf8_text) override {
-    const std::u32string characters = input::decode_utf8(utf8_text);
+  void type_text(std::u32string_view characters) override {
+    // Every stroke is made before the first goes, so a character without a key types nothing.
     std::vector<std::vector<INPUT>> strokes;
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-      if (characters[i] == U'\r' && i + 1 < characters.size() && characters[i + 1] == U'\n') {
-        continue;  // CR LF is one line break
-      }
-      strokes.push_back(win32::character_events(characters[i]));
+    for (const char32_t character : characters) {
+      strokes.push_back(win32::character_events(character));
     }
     std::lock_guard lock(mutex_);
     for (const auto& stroke : strokes) {
@@ -120,7 +119,7 @@ class Win32InputInjector final : public input::InputInjector {
     }
   }
 
-  void set_fail_safe(bool on) override { fail_safe_ = on; }
+  void set_fail_safe(FailSafe fail_safe) override { fail_safe_ = fail_safe == FailSafe::on; }
 
  private:
   void check_fail_safe() const {
@@ -141,7 +140,7 @@ class Win32InputInjector final : public input::InputInjector {
 
 }  // namespace
 
-std::unique_ptr<input::InputInjector> open_input_injector() {
+std::unique_ptr<InputInjector> open_input_injector() {
   return std::make_unique<Win32InputInjector>();
 }
 

@@ -1,8 +1,5 @@
 // One raw key stroke through keybd_event, the way the phone app's task-switcher keys have
 // always been sent: down with flags 0, up with KEYEVENTF_KEYUP, scan code 0, nothing in between.
-#include <stdexcept>
-#include <string>
-
 #include <windows.h>
 
 #include "platform/raw_keyboard.h"
@@ -10,13 +7,20 @@
 namespace zovan::platform {
 namespace {
 
-class Win32RawKeyboard final : public input::RawKeyboard {
+BYTE virtual_key_of(RawKey key) {
+  switch (key) {
+    case RawKey::enter:
+      return VK_RETURN;
+    case RawKey::right:
+      return VK_RIGHT;
+  }
+  return VK_RETURN;
+}
+
+class Win32RawKeyboard final : public RawKeyboard {
  public:
-  void press_vk(std::uint8_t vk_code) override {
-    // 0 and 255 are not keys.
-    if (vk_code == 0 || vk_code == 0xff) {
-      throw std::invalid_argument("virtual key " + std::to_string(vk_code) + " is not a key");
-    }
+  void press(RawKey key) override {
+    const BYTE vk_code = virtual_key_of(key);
     ::keybd_event(vk_code, 0, 0, 0);
     ::keybd_event(vk_code, 0, KEYEVENTF_KEYUP, 0);
   }
@@ -24,8 +28,6 @@ class Win32RawKeyboard final : public input::RawKeyboard {
 
 }  // namespace
 
-std::unique_ptr<input::RawKeyboard> open_raw_keyboard() {
-  return std::make_unique<Win32RawKeyboard>();
-}
+std::unique_ptr<RawKeyboard> open_raw_keyboard() { return std::make_unique<Win32RawKeyboard>(); }
 
 }  // namespace zovan::platform

@@ -7,8 +7,7 @@
 
 namespace zovan::platform::win32 {
 
-VirtualKey virtual_key_of(input::Key key) {
-  using input::Key;
+VirtualKey virtual_key_of(Key key) {
   switch (key) {
     case Key::ctrl:
       return {VK_CONTROL, false};
@@ -62,9 +61,9 @@ std::vector<INPUT> character_events(char32_t character) {
     return {key_event(key, true), key_event(key, false)};
   }
   if (character < 0x20 || (character >= 0x7f && character < 0xa0)) {
-    throw std::invalid_argument("cannot type control character " +
+    throw std::invalid_argument("control character " +
                                 std::to_string(static_cast<std::uint32_t>(character)) +
-                                ": only tab and line breaks have keys");
+                                " has no key");
   }
   if (character < 0x10000) {
     const auto unit = static_cast<wchar_t>(character);

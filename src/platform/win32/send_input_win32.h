@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "input/key_names.h"
+#include "platform/keys.h"
 
 namespace zovan::platform::win32 {
 
@@ -15,7 +15,7 @@ struct VirtualKey {
   WORD code = 0;
   bool extended = false;
 };
-VirtualKey virtual_key_of(input::Key key);
+VirtualKey virtual_key_of(Key key);
 
 // One key event for SendInput: by virtual key with its scan code, down or up.
 INPUT key_event(const VirtualKey& key, bool down);

@@ -7,8 +7,6 @@
 
 #include <X11/extensions/XTest.h>
 
-#include "input/key_names.h"
-#include "input/utf8.h"
 #include "platform/input_injection.h"
 #include "platform/x11/held_keys.h"
 #include "platform/x11/keymap_x11.h"
@@ -23,12 +21,16 @@ namespace {
 using x11::KeymapSnapshot;
 using x11::SpareKeys;
 
-unsigned int button_number(std::string_view name) {
-  if (name == "left") return Button1;
-  if (name == "middle") return Button2;
-  if (name == "right") return Button3;
-  throw std::invalid_argument("unknown mouse button '" + std::string(name) +
-                              "'; the buttons are left, middle and right");
+unsigned int button_number(MouseButton button) {
+  switch (button) {
+    case MouseButton::left:
+      return Button1;
+    case MouseButton::middle:
+      return Button2;
+    case MouseButton::right:
+      return Button3;
+  }
+  return Button1;
 }
 
 // The pointer coordinate `offset` pixels past `from`, kept on a screen `size` pixels wide.
@@ -38,19 +40,17 @@ int moved(int from, std::int64_t offset, int size) {
 }
 
 // Every character must be typeable before the first one is typed.
-std::u32string typeable_characters(std::string_view utf8_text) {
-  std::u32string characters = input::decode_utf8(utf8_text);
+void check_typeable(std::u32string_view characters) {
   for (const char32_t character : characters) {
     if (x11::keysyms_of_character(character).empty()) {
-      throw std::invalid_argument("cannot type control character " +
+      throw std::invalid_argument("control character " +
                                   std::to_string(static_cast<std::uint32_t>(character)) +
-                                  ": only tab and line breaks have keys");
+                                  " has no key");
     }
   }
-  return characters;
 }
 
-class X11InputInjector final : public input::InputInjector {
+class X11InputInjector final : public InputInjector {
  public:
   void move_relative(std::int64_t dx, std::int64_t dy) override {
     auto lock = connection_.lock();
@@ -63,7 +63,7 @@ class X11InputInjector final : public input::InputInjector {
     connection_.settle();
   }
 
-  void click(std::string_view button) override {
+  void click(MouseButton button) override {
     const unsigned int number = button_number(button);
     auto lock = connection_.lock();
     checked_pointer();
@@ -85,14 +85,14 @@ class X11InputInjector final : public input::InputInjector {
     connection_.settle();
   }
 
-  void press(std::string_view key) override {
-    const std::string_view keys[] = {key};
+  void press(Key key) override {
+    const Key keys[] = {key};
     hotkey(keys);
   }
 
-  void hotkey(std::span<const std::string_view> keys) override {
+  void hotkey(std::span<const Key> keys) override {
     std::vector<KeySym> keysyms;
-    for (const auto key : keys) keysyms.push_back(x11::keysym_of(input::key_named(key)));
+    for (const Key key : keys) keysyms.push_back(x11::keysym_of(key));
     auto lock = connection_.lock();
     Display* display = connection_.display();
     checked_pointer();
@@ -108,23 +108,20 @@ class X11InputInjector final : public input::InputInjector {
     connection_.settle();
   }
 
-  void write(std::string_view utf8_text) override {
-    const std::u32string characters = typeable_characters(utf8_text);
+  void type_text(std::u32string_view characters) override {
+    check_typeable(characters);
     auto lock = connection_.lock();
     const KeymapSnapshot keymap(connection_.display(), spare_.lent_keycodes());
     const std::vector<KeyCode> spare = keymap.spare_keycodes();
-    for (std::size_t i = 0; i < characters.size(); ++i) {
-      if (characters[i] == U'\r' && i + 1 < characters.size() && characters[i + 1] == U'\n') {
-        continue;  // CR LF is one line break
-      }
+    for (const char32_t character : characters) {
       // Checked before every character, so a long text stops as soon as the mouse hits a corner.
       checked_pointer();
-      type_character(characters[i], keymap, spare);
+      type_character(character, keymap, spare);
     }
     connection_.settle();
   }
 
-  void set_fail_safe(bool on) override { fail_safe_ = on; }
+  void set_fail_safe(FailSafe fail_safe) override { fail_safe_ = fail_safe == FailSafe::on; }
 
  private:
   x11::PointerPosition checked_pointer() {
@@ -158,7 +155,7 @@ class X11InputInjector final : public input::InputInjector {
 
 }  // namespace
 
-std::unique_ptr<input::InputInjector> open_input_injector() {
+std::unique_ptr<InputInjector> open_input_injector() {
   return std::make_unique<X11InputInjector>();
 }
 

@@ -1,18 +1,12 @@
 #include "platform/x11/keysyms_x11.h"
 
-#include <stdexcept>
-#include <string>
-
 #include <X11/XF86keysym.h>
 #include <X11/keysym.h>
 #include <xkbcommon/xkbcommon.h>
 
-#include "input/virtual_keys.h"
-
 namespace zovan::platform::x11 {
 
-KeySym keysym_of(input::Key key) {
-  using input::Key;
+KeySym keysym_of(Key key) {
   switch (key) {
     case Key::ctrl:
       return XK_Control_L;
@@ -38,17 +32,14 @@ KeySym keysym_of(input::Key key) {
   return NoSymbol;
 }
 
-KeySym keysym_of_virtual_key(std::uint8_t vk_code) {
-  switch (vk_code) {
-    case input::VK_RETURN:
+KeySym keysym_of(RawKey key) {
+  switch (key) {
+    case RawKey::enter:
       return XK_Return;
-    case input::VK_RIGHT:
+    case RawKey::right:
       return XK_Right;
-    default:
-      throw std::invalid_argument("virtual key " + std::to_string(vk_code) +
-                                  " has no X11 key here; the raw keys are 13 (VK_RETURN) and "
-                                  "39 (VK_RIGHT)");
   }
+  return NoSymbol;
 }
 
 std::vector<KeySym> keysyms_of_character(char32_t character) {

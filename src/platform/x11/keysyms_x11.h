@@ -1,20 +1,18 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
 #include <X11/X.h>
 
-#include "input/key_names.h"
+#include "platform/keys.h"
 
 namespace zovan::platform::x11 {
 
 // The keysym of a named key; media and volume keys are the XF86 ones.
-KeySym keysym_of(input::Key key);
+KeySym keysym_of(Key key);
 
-// The keysym of Windows virtual key `vk_code`. Throws std::invalid_argument for a code the
-// system does not send.
-KeySym keysym_of_virtual_key(std::uint8_t vk_code);
+// The keysym of a raw key: Return, or the Right arrow.
+KeySym keysym_of(RawKey key);
 
 // The keysyms that type `character`, best first: the one keymaps use (legacy keysyms such as
 // EuroSign), then its Unicode form. Line breaks give Return, tab gives Tab. Empty when the

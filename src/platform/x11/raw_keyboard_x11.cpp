@@ -11,10 +11,10 @@ namespace zovan::platform {
 namespace {
 
 // Straight through XTest like the Windows keybd_event: no fail-safe, no modifiers.
-class X11RawKeyboard final : public input::RawKeyboard {
+class X11RawKeyboard final : public RawKeyboard {
  public:
-  void press_vk(std::uint8_t vk_code) override {
-    const KeySym keysym = x11::keysym_of_virtual_key(vk_code);
+  void press(RawKey key) override {
+    const KeySym keysym = x11::keysym_of(key);
     auto lock = connection_.lock();
     Display* display = connection_.display();
     // Xlib's keymap copy, kept current by settle().
@@ -34,8 +34,6 @@ class X11RawKeyboard final : public input::RawKeyboard {
 
 }  // namespace
 
-std::unique_ptr<input::RawKeyboard> open_raw_keyboard() {
-  return std::make_unique<X11RawKeyboard>();
-}
+std::unique_ptr<RawKeyboard> open_raw_keyboard() { return std::make_unique<X11RawKeyboard>(); }
 
 }  // namespace zovan::platform

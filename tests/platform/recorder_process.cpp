@@ -12,7 +12,7 @@
 
 extern char** environ;
 
-namespace zovan::input::testing {
+namespace zovan::testing {
 
 RecorderProcess::RecorderProcess(const std::string& program,
                                  const std::vector<std::string>& arguments) {
@@ -74,4 +74,4 @@ std::optional<std::string> RecorderProcess::next_line(std::chrono::milliseconds 
   }
 }
 
-}  // namespace zovan::input::testing
+}  // namespace zovan::testing

@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-namespace zovan::input::testing {
+namespace zovan::testing {
 
 // The input_recorder X client running as a child process, read line by line.
 class RecorderProcess {
@@ -31,4 +31,4 @@ class RecorderProcess {
   std::string pending_;
 };
 
-}  // namespace zovan::input::testing
+}  // namespace zovan::testing
