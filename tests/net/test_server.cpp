@@ -26,7 +26,7 @@
 
 #include <boost/json.hpp>
 
-#include "net/event_args.h"
+#include "core/event_args.h"
 #include "net/event_server.h"
 
 namespace {
@@ -65,12 +65,12 @@ zovan::net::EventServerOptions parse_options(int argc, char** argv) {
 
 std::int64_t integer_field(const json::value& argument, std::string_view name,
                            std::int64_t fallback) {
-  return zovan::net::field_or(argument, name, fallback).to_number<std::int64_t>();
+  return zovan::field_or(argument, name, fallback).to_number<std::int64_t>();
 }
 
 // Emits `event` count times from a background task, as the streamer does, then `event`_done.
 void emit_series(EventServer& server, const json::value& argument, std::string event,
-                 zovan::net::Delivery delivery) {
+                 zovan::Delivery delivery) {
   const auto count = integer_field(argument, "count", 10);
   const auto bytes = integer_field(argument, "bytes", 1000);
   const auto interval = std::chrono::milliseconds(integer_field(argument, "interval_ms", 1));
@@ -94,20 +94,20 @@ void register_handlers(EventServer& server) {
   });
   server.on("fail", [](const json::value& argument) {
     throw std::runtime_error(
-        json::value_to<std::string>(zovan::net::field_or(argument, "message", "no message")));
+        json::value_to<std::string>(zovan::field_or(argument, "message", "no message")));
   });
   server.on("field", [&server](const json::value& argument) {
-    server.emit("field", {{"value", zovan::net::field_or(argument, "name", "absent")}});
+    server.emit("field", {{"value", zovan::field_or(argument, "name", "absent")}});
   });
   server.on("slow", [&server](const json::value& argument) {
     EventServer::sleep(std::chrono::milliseconds(integer_field(argument, "ms", 100)));
-    server.emit("slow_done", {{"tag", zovan::net::field_or(argument, "tag", nullptr)}});
+    server.emit("slow_done", {{"tag", zovan::field_or(argument, "tag", nullptr)}});
   });
   server.on("frames", [&server](const json::value& argument) {
-    emit_series(server, argument, "screen_frame", zovan::net::Delivery::newest_wins);
+    emit_series(server, argument, "screen_frame", zovan::Delivery::newest_wins);
   });
   server.on("flood", [&server](const json::value& argument) {
-    emit_series(server, argument, "flood", zovan::net::Delivery::in_order);
+    emit_series(server, argument, "flood", zovan::Delivery::in_order);
   });
 }
 

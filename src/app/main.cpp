@@ -6,10 +6,10 @@
 #include <string>
 #include <thread>
 
+#include "app/event_table.h"
+#include "app/start_server.h"
 #include "core/control_state.h"
 #include "core/diagnostics.h"
-#include "core/event_table.h"
-#include "core/start_server.h"
 #include "net/discovery.h"
 #include "net/event_server.h"
 #include "platform/dpi.h"

@@ -1,4 +1,4 @@
-#include "net/engine_io/base64.h"
+#include "core/base64.h"
 
 #include <array>
 #include <cstddef>
@@ -8,12 +8,12 @@
 // The encoder's bulk loop is compiled once per SIMD target; HWY_DYNAMIC_DISPATCH picks the best
 // one this CPU runs. Everything else in this file is compiled once, under HWY_ONCE.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "net/engine_io/base64.cpp"
+#define HWY_TARGET_INCLUDE "core/base64.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
 HWY_BEFORE_NAMESPACE();
-namespace zovan::net::engine_io {
+namespace zovan {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -90,11 +90,11 @@ std::size_t EncodeGroups(const std::uint8_t* bytes, std::size_t size, char* text
 #endif
 
 }  // namespace HWY_NAMESPACE
-}  // namespace zovan::net::engine_io
+}  // namespace zovan
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-namespace zovan::net::engine_io {
+namespace zovan {
 namespace {
 
 constexpr std::string_view alphabet =
@@ -183,5 +183,5 @@ std::optional<std::string> base64_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace zovan::net::engine_io
+}  // namespace zovan
 #endif  // HWY_ONCE
