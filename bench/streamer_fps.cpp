@@ -32,9 +32,7 @@ class StillDesktop : public zovan::platform::ScreenSource {
 
 class CountingSink : public zovan::EventSink {
  public:
-  void emit(std::string_view, const boost::json::object&, zovan::Delivery) override {
-    ++frames;
-  }
+  void emit(std::string_view, const boost::json::object&, zovan::Delivery) override { ++frames; }
   std::atomic<int> frames{0};
 };
 

@@ -14,8 +14,7 @@ namespace zovan::screen {
 void handle_connect(const platform::ScreenSourceFactory& open_source, EventSink& clients);
 
 // Event `request_monitors`: as handle_connect, without the diagnostic line.
-void handle_request_monitors(const platform::ScreenSourceFactory& open_source,
-                             EventSink& clients);
+void handle_request_monitors(const platform::ScreenSourceFactory& open_source, EventSink& clients);
 
 // Event `change_monitor`: stores field `monitor` (1 when absent) in current_monitor exactly as it
 // came, after writing "DEBUG: Cambiando a monitor {v}". An unusable value only shows later, when

@@ -58,8 +58,7 @@ struct RecordingSink final : EventSink {
   };
   std::vector<Emitted> emitted;
 
-  void emit(std::string_view event, const boost::json::object& data,
-            Delivery delivery) override {
+  void emit(std::string_view event, const boost::json::object& data, Delivery delivery) override {
     emitted.push_back({std::string(event), data, delivery});
   }
 };

@@ -69,8 +69,7 @@ struct Emitted {
 
 class RecordingSink : public EventSink {
  public:
-  void emit(std::string_view event, const boost::json::object& data,
-            Delivery delivery) override {
+  void emit(std::string_view event, const boost::json::object& data, Delivery delivery) override {
     emitted.push_back({std::string(event), data, delivery});
   }
   std::vector<Emitted> emitted;
