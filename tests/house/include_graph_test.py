@@ -5,6 +5,8 @@ import tempfile
 import unittest
 from pathlib import Path
 
+# No __pycache__ beside the sources: tests write only to temporary folders.
+sys.dont_write_bytecode = True
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import include_graph  # noqa: E402
 
