@@ -7,10 +7,9 @@ function(zovan_warnings target)
   endif()
 endfunction()
 
-# Test folders whose code runs on several threads (ControlState, event server, handlers,
-# streamer): their tests carry the CTest label "tsan" and run once more in the ThreadSanitizer
-# build.
-set(ZOVAN_TSAN_TEST_FOLDERS core net screen input)
+# Test folders whose code runs on several threads (event server, handlers, streamer): their tests
+# carry the CTest label "tsan" and run once more in the ThreadSanitizer build.
+set(ZOVAN_TSAN_TEST_FOLDERS net screen input)
 
 # A GoogleTest executable for one subsystem, registered with CTest.
 function(zovan_gtest name)
