@@ -38,13 +38,13 @@ int main(int argc, char** argv) {
     zovan::net::EventServer server(options);
     const auto port = static_cast<std::uint16_t>(argc > 1 ? std::atoi(argv[1]) : 0);
     std::cout << "PORT " << server.listen("127.0.0.1", port) << std::endl;
-    server.start_background_task([&server] {
+    std::thread([&server] {
       const boost::json::object frame{{"image", fixed_frame_text()}};
       for (;;) {
-        server.emit("screen_frame", frame, zovan::net::Delivery::newest_wins);
+        server.emit("screen_frame", frame, zovan::Delivery::newest_wins);
         std::this_thread::sleep_for(frame_pause);
       }
-    });
+    }).detach();
     server.serve();
   } catch (const std::exception& failure) {
     std::cerr << "frame_fanout_server: " << failure.what() << std::endl;

@@ -30,11 +30,9 @@ class StillDesktop : public zovan::platform::ScreenSource {
   std::vector<std::uint8_t> pixels_;
 };
 
-class CountingSink : public zovan::net::EventSink {
+class CountingSink : public zovan::EventSink {
  public:
-  void emit(std::string_view, const boost::json::object&, zovan::net::Delivery) override {
-    ++frames;
-  }
+  void emit(std::string_view, const boost::json::object&, zovan::Delivery) override { ++frames; }
   std::atomic<int> frames{0};
 };
 

@@ -98,7 +98,7 @@ void BM_FrameFanOut(benchmark::State& state) {
   for (auto _ : state) {
     const auto target = received.load() + client_count;
     const double before = thread_cpu_seconds(pthread_self());
-    server.emit("screen_frame", frame, zovan::net::Delivery::newest_wins);
+    server.emit("screen_frame", frame, zovan::Delivery::newest_wins);
     emit_cpu += thread_cpu_seconds(pthread_self()) - before;
     // Every client gets every frame: the next one is emitted once all have it.
     while (received.load() < target) std::this_thread::yield();

@@ -7,9 +7,9 @@
 #include <boost/json/serialize.hpp>
 
 #include "core/diagnostic_text.h"
+#include "core/event_args.h"
 #include "input/key_rules.h"
 #include "input/typeable_text.h"
-#include "net/event_args.h"
 
 namespace zovan::input {
 namespace {
@@ -41,7 +41,7 @@ void handle_key(const boost::json::value& data, platform::InputInjector& injecto
                 platform::RawKeyboard& raw_keyboard, const LineWriter& write_line) {
   // has_field throws for a non-object before the DEBUG line: a handler failure.
   const boost::json::value* key =
-      net::has_field(data, "key") ? &data.get_object().at("key") : nullptr;
+      has_field(data, "key") ? &data.get_object().at("key") : nullptr;
   write_line("DEBUG: Llego la tecla -> " + rendered_key(key));
   if (key == nullptr || !key->is_string()) return;
   const KeyRule* rule = find_key_rule(key->get_string());
@@ -56,8 +56,8 @@ void handle_key(const boost::json::value& data, platform::InputInjector& injecto
 }
 
 void handle_type_text(const boost::json::value& data, platform::InputInjector& injector) {
-  const auto text = net::field_or(data, "text", "");
-  if (!net::truth_value(text)) return;
+  const auto text = field_or(data, "text", "");
+  if (!truth_value(text)) return;
   if (!text.is_string()) {
     throw std::invalid_argument("type_text field 'text' must be text to type, not " +
                                 boost::json::serialize(text));

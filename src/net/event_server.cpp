@@ -118,12 +118,4 @@ void EventServer::emit(std::string_view event, const boost::json::object& data, 
   impl_->audience.emit(event, data, delivery);
 }
 
-void EventServer::start_background_task(std::function<void()> task) {
-  std::thread(std::move(task)).detach();
-}
-
-void EventServer::sleep(std::chrono::duration<double> seconds) {
-  std::this_thread::sleep_for(seconds);
-}
-
 }  // namespace zovan::net

@@ -11,7 +11,7 @@
 #include <boost/json/object.hpp>
 #include <boost/json/value.hpp>
 
-#include "net/event_sink.h"
+#include "core/event_sink.h"
 
 namespace zovan::net {
 
@@ -64,12 +64,6 @@ class EventServer final : public EventSink {
   // encoded once and shared by all clients. Safe from any thread.
   void emit(std::string_view event, const boost::json::object& data,
             Delivery delivery = Delivery::in_order) override;
-
-  // Runs `task` on a detached thread of its own.
-  void start_background_task(std::function<void()> task);
-
-  // Sleeps the calling thread.
-  static void sleep(std::chrono::duration<double> seconds);
 
  private:
   struct Impl;

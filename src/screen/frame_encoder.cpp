@@ -1,6 +1,6 @@
 #include "screen/frame_encoder.h"
 
-#include "net/engine_io/base64.h"
+#include "core/base64.h"
 
 namespace zovan::screen {
 
@@ -28,7 +28,7 @@ std::span<const std::uint8_t> FrameEncoder::compress(const Yuv420Image& half) {
 }
 
 std::string_view FrameEncoder::to_text(std::span<const std::uint8_t> jpeg) {
-  net::engine_io::base64_encode(jpeg, text_);
+  base64_encode(jpeg, text_);
   return text_;
 }
 

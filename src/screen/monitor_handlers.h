@@ -3,7 +3,7 @@
 #include <boost/json/value.hpp>
 
 #include "core/control_state.h"
-#include "net/event_sink.h"
+#include "core/event_sink.h"
 #include "platform/screen_source.h"
 
 namespace zovan::screen {
@@ -11,11 +11,10 @@ namespace zovan::screen {
 // Event `connect`: counts the monitors with a grabber of its own, writes
 // "DEBUG: El PC detectó {n} pantallas." and sends monitors_info {"count": n} to every client.
 // When the count fails it throws and nothing is written or sent.
-void handle_connect(const platform::ScreenSourceFactory& open_source, net::EventSink& clients);
+void handle_connect(const platform::ScreenSourceFactory& open_source, EventSink& clients);
 
 // Event `request_monitors`: as handle_connect, without the diagnostic line.
-void handle_request_monitors(const platform::ScreenSourceFactory& open_source,
-                             net::EventSink& clients);
+void handle_request_monitors(const platform::ScreenSourceFactory& open_source, EventSink& clients);
 
 // Event `change_monitor`: stores field `monitor` (1 when absent) in current_monitor exactly as it
 // came, after writing "DEBUG: Cambiando a monitor {v}". An unusable value only shows later, when

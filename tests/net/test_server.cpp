@@ -13,20 +13,22 @@
 //   slow {ms, tag}     sleeps, then emits "slow_done" {"tag": tag}
 //   frames {count, bytes, interval_ms}
 //                      emits that many "screen_frame" {"image": text} (newest wins) from a
-//                      background task, then "screen_frame_done" {"count": n}
+//                      thread of its own, then "screen_frame_done" {"count": n}
 //   flood {count, bytes, interval_ms}
 //                      the same in order: "flood" {"index": i, "image": text}, then "flood_done"
 //   connect            emits "joined" {"count": joins so far}
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <boost/json.hpp>
 
-#include "net/event_args.h"
+#include "core/event_args.h"
 #include "net/event_server.h"
 
 namespace {
@@ -65,23 +67,23 @@ zovan::net::EventServerOptions parse_options(int argc, char** argv) {
 
 std::int64_t integer_field(const json::value& argument, std::string_view name,
                            std::int64_t fallback) {
-  return zovan::net::field_or(argument, name, fallback).to_number<std::int64_t>();
+  return zovan::field_or(argument, name, fallback).to_number<std::int64_t>();
 }
 
-// Emits `event` count times from a background task, as the streamer does, then `event`_done.
+// Emits `event` count times from a thread of its own, as the streamer does, then `event`_done.
 void emit_series(EventServer& server, const json::value& argument, std::string event,
-                 zovan::net::Delivery delivery) {
+                 zovan::Delivery delivery) {
   const auto count = integer_field(argument, "count", 10);
   const auto bytes = integer_field(argument, "bytes", 1000);
   const auto interval = std::chrono::milliseconds(integer_field(argument, "interval_ms", 1));
-  server.start_background_task([&server, event, delivery, count, bytes, interval] {
+  std::thread([&server, event, delivery, count, bytes, interval] {
     for (std::int64_t i = 0; i < count; ++i) {
       std::string image(static_cast<std::size_t>(bytes), 'A' + static_cast<char>(i % 26));
       server.emit(event, {{"image", std::move(image)}, {"index", i}}, delivery);
-      EventServer::sleep(interval);
+      std::this_thread::sleep_for(interval);
     }
     server.emit(event + "_done", {{"count", count}});
-  });
+  }).detach();
 }
 
 void register_handlers(EventServer& server) {
@@ -94,20 +96,20 @@ void register_handlers(EventServer& server) {
   });
   server.on("fail", [](const json::value& argument) {
     throw std::runtime_error(
-        json::value_to<std::string>(zovan::net::field_or(argument, "message", "no message")));
+        json::value_to<std::string>(zovan::field_or(argument, "message", "no message")));
   });
   server.on("field", [&server](const json::value& argument) {
-    server.emit("field", {{"value", zovan::net::field_or(argument, "name", "absent")}});
+    server.emit("field", {{"value", zovan::field_or(argument, "name", "absent")}});
   });
   server.on("slow", [&server](const json::value& argument) {
-    EventServer::sleep(std::chrono::milliseconds(integer_field(argument, "ms", 100)));
-    server.emit("slow_done", {{"tag", zovan::net::field_or(argument, "tag", nullptr)}});
+    std::this_thread::sleep_for(std::chrono::milliseconds(integer_field(argument, "ms", 100)));
+    server.emit("slow_done", {{"tag", zovan::field_or(argument, "tag", nullptr)}});
   });
   server.on("frames", [&server](const json::value& argument) {
-    emit_series(server, argument, "screen_frame", zovan::net::Delivery::newest_wins);
+    emit_series(server, argument, "screen_frame", zovan::Delivery::newest_wins);
   });
   server.on("flood", [&server](const json::value& argument) {
-    emit_series(server, argument, "flood", zovan::net::Delivery::in_order);
+    emit_series(server, argument, "flood", zovan::Delivery::in_order);
   });
 }
 

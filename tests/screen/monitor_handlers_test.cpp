@@ -50,16 +50,15 @@ struct FakeDesktop {
   }
 };
 
-struct RecordingSink final : net::EventSink {
+struct RecordingSink final : EventSink {
   struct Emitted {
     std::string event;
     boost::json::object data;
-    net::Delivery delivery;
+    Delivery delivery;
   };
   std::vector<Emitted> emitted;
 
-  void emit(std::string_view event, const boost::json::object& data,
-            net::Delivery delivery) override {
+  void emit(std::string_view event, const boost::json::object& data, Delivery delivery) override {
     emitted.push_back({std::string(event), data, delivery});
   }
 };
@@ -86,7 +85,7 @@ TEST(MonitorCountHandlers, CountWithAFreshGrabberAndTellEveryClient) {
       EXPECT_EQ(sent.event, "monitors_info");
       EXPECT_EQ(sent.data, (boost::json::object{{"count", c.count}}));
       EXPECT_TRUE(sent.data.at("count").is_int64());
-      EXPECT_EQ(sent.delivery, net::Delivery::in_order);
+      EXPECT_EQ(sent.delivery, Delivery::in_order);
     }
     EXPECT_EQ(desktop.opened, 2);
     EXPECT_EQ(desktop.open_now, 0) << "each call closes its grabber";

@@ -64,13 +64,12 @@ class FakeSource : public platform::ScreenSource {
 struct Emitted {
   std::string event;
   boost::json::object data;
-  net::Delivery delivery;
+  Delivery delivery;
 };
 
-class RecordingSink : public net::EventSink {
+class RecordingSink : public EventSink {
  public:
-  void emit(std::string_view event, const boost::json::object& data,
-            net::Delivery delivery) override {
+  void emit(std::string_view event, const boost::json::object& data, Delivery delivery) override {
     emitted.push_back({std::string(event), data, delivery});
   }
   std::vector<Emitted> emitted;
@@ -145,7 +144,7 @@ TEST_F(Streamer, SendsHalfSizeFramesOfMonitorOneUntilTheServerStops) {
   ASSERT_EQ(sink.emitted.size(), 3u);
   for (const auto& frame : sink.emitted) {
     EXPECT_EQ(frame.event, "screen_frame");
-    EXPECT_EQ(frame.delivery, net::Delivery::newest_wins);
+    EXPECT_EQ(frame.delivery, Delivery::newest_wins);
     EXPECT_EQ(frame.data.size(), 1u);
     EXPECT_EQ(size_of(frame), (FrameSize{400, 300}));
   }

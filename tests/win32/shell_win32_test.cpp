@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/win32_error.h"
+#include "platform/win32_text.h"
 #include "shell/win32/zovan_window_win32.h"
 #include "shell/window_texts.h"
 

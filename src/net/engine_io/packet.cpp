@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "net/engine_io/base64.h"
+#include "core/base64.h"
 
 namespace zovan::net::engine_io {
 

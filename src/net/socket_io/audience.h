@@ -7,7 +7,7 @@
 
 #include <boost/json/object.hpp>
 
-#include "net/event_sink.h"
+#include "core/event_sink.h"
 
 namespace zovan::net::engine_io {
 class Session;

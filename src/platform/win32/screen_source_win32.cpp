@@ -7,7 +7,7 @@
 
 #include "platform/screen_source.h"
 #include "platform/win32/win32_error.h"
-#include "platform/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 
 namespace zovan::platform {
 namespace {

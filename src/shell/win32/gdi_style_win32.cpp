@@ -6,7 +6,7 @@
 
 #include <dwmapi.h>
 
-#include "platform/win32/win32_error.h"
+#include "platform/win32_text.h"
 #include "shell/fallback_tray_image.h"
 #include "shell/window_texts.h"
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/win32_handles.h"
+#include "platform/win32_handles.h"
 #include "shell/window_layout.h"
 
 namespace zovan::shell::win32 {

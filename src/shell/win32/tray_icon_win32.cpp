@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/win32/win32_error.h"
+#include "platform/win32_text.h"
 #include "shell/window_texts.h"
 
 namespace zovan::shell::win32 {

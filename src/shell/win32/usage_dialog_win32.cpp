@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/win32/win32_error.h"
+#include "platform/win32_text.h"
 #include "shell/theme_colours.h"
 #include "shell/usage_text.h"
 #include "shell/win32/gdi_style_win32.h"

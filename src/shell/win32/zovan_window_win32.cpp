@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "platform/win32/win32_error.h"
+#include "platform/win32_text.h"
 #include "shell/local_ip.h"
 #include "shell/theme_colours.h"
 #include "shell/win32/usage_dialog_win32.h"

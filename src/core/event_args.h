@@ -4,7 +4,7 @@
 
 #include <boost/json/value.hpp>
 
-namespace zovan::net {
+namespace zovan {
 
 // The value of field `name` of an event argument, or `fallback` when the field is absent.
 // A present field comes back as it arrived, whatever its JSON type.
@@ -19,4 +19,4 @@ bool has_field(const boost::json::value& data, std::string_view name);
 // empty array and an empty object are false; every other value is true ("false" is true).
 bool truth_value(const boost::json::value& value);
 
-}  // namespace zovan::net
+}  // namespace zovan

@@ -1,9 +1,9 @@
-#include "net/event_args.h"
+#include "core/event_args.h"
 
 #include <stdexcept>
 #include <string>
 
-namespace zovan::net {
+namespace zovan {
 namespace {
 
 const boost::json::object& as_argument_object(const boost::json::value& data) {
@@ -47,4 +47,4 @@ bool truth_value(const boost::json::value& value) {
   return true;
 }
 
-}  // namespace zovan::net
+}  // namespace zovan

@@ -1,11 +1,11 @@
-#include "net/event_args.h"
+#include "core/event_args.h"
 
 #include <stdexcept>
 
 #include <boost/json.hpp>
 #include <gtest/gtest.h>
 
-namespace zovan::net {
+namespace zovan {
 namespace {
 
 struct TruthCase {
@@ -45,4 +45,4 @@ TEST(FieldOr, NonObjectArgumentIsAFailure) {
 }
 
 }  // namespace
-}  // namespace zovan::net
+}  // namespace zovan

@@ -1,4 +1,4 @@
-#include "net/engine_io/base64.h"
+#include "core/base64.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace zovan::net::engine_io {
+namespace zovan {
 namespace {
 
 TEST(Base64, MatchesTheRfcVectors) {
@@ -124,4 +124,4 @@ TEST(Base64, EverySimdTargetEncodesAsTheScalarCode) {
 }
 
 }  // namespace
-}  // namespace zovan::net::engine_io
+}  // namespace zovan

@@ -9,7 +9,7 @@
 // RFC 4648 base64 (standard alphabet, "=" padding, no line breaks): binary messages carried in
 // polling bodies, and the screen frames' JPEG bytes.
 
-namespace zovan::net::engine_io {
+namespace zovan {
 
 // Padded base64 of `bytes`.
 std::string base64_encode(std::string_view bytes);
@@ -21,4 +21,4 @@ void base64_encode(std::span<const std::uint8_t> bytes, std::string& text);
 // misplaced padding or a length no encoder produces.
 std::optional<std::string> base64_decode(std::string_view text);
 
-}  // namespace zovan::net::engine_io
+}  // namespace zovan

@@ -1,4 +1,4 @@
-#include "core/start_server.h"
+#include "app/start_server.h"
 
 #include <exception>
 #include <string>

@@ -4,7 +4,7 @@
 
 #include <boost/json/object.hpp>
 
-namespace zovan::net {
+namespace zovan {
 
 // How an emitted packet waits behind a client that reads slowly.
 enum class Delivery {
@@ -21,4 +21,4 @@ class EventSink {
                     Delivery delivery = Delivery::in_order) = 0;
 };
 
-}  // namespace zovan::net
+}  // namespace zovan

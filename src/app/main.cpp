@@ -1,15 +1,14 @@
 // The program's entry point: the start-up sequence, then the window's event loop for the rest of
 // the process. The process ends only through the tray's quit item.
 #include <exception>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "app/event_table.h"
+#include "app/start_server.h"
 #include "core/control_state.h"
 #include "core/diagnostics.h"
-#include "core/event_table.h"
-#include "core/start_server.h"
 #include "net/discovery.h"
 #include "net/event_server.h"
 #include "platform/dpi.h"
@@ -42,10 +41,10 @@ using namespace zovan;
 
   static shell::DesktopShell shell(state);
 
+  // The three long-running threads, none waiting on another; each runs until the process ends.
   std::thread([] { net::udp_discovery_listener(state); }).detach();
   std::thread([] { start_server(server); }).detach();
-  server.start_background_task(
-      [] { screen::stream_screen(state, platform::open_screen_source, server); });
+  std::thread([] { screen::stream_screen(state, platform::open_screen_source, server); }).detach();
 
   shell.run();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+// Owners of Win32 handles, for the Windows-only code of any library (capture, the shell's window
+// and tray). Include it only from files CMake compiles for Windows.
+
 #include <utility>
 
 #include <windows.h>

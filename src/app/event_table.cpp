@@ -1,4 +1,4 @@
-#include "core/event_table.h"
+#include "app/event_table.h"
 
 #include "input/key_handlers.h"
 #include "input/pointer_handlers.h"
@@ -9,7 +9,7 @@ namespace zovan {
 
 void register_event_handlers(net::EventServer& server, HandlerFacilities f) {
   using boost::json::value;
-  net::EventSink& clients = server;
+  EventSink& clients = server;
   server.on("connect", [f, &clients](const value&) { screen::handle_connect(f.open_screen, clients); });
   server.on("request_monitors", [f, &clients](const value&) {
     screen::handle_request_monitors(f.open_screen, clients);

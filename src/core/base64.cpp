@@ -1,4 +1,4 @@
-#include "net/engine_io/base64.h"
+#include "core/base64.h"
 
 #include <array>
 #include <cstddef>
@@ -8,12 +8,12 @@
 // The encoder's bulk loop is compiled once per SIMD target; HWY_DYNAMIC_DISPATCH picks the best
 // one this CPU runs. Everything else in this file is compiled once, under HWY_ONCE.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "net/engine_io/base64.cpp"
+#define HWY_TARGET_INCLUDE "core/base64.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
 HWY_BEFORE_NAMESPACE();
-namespace zovan::net::engine_io {
+namespace zovan {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -49,16 +49,16 @@ std::size_t EncodeGroups(const std::uint8_t* bytes, std::size_t size, char* text
 
   // Byte shuffles stay inside a 16-byte block, so on wider vectors block k first gets input
   // words 3k, 3k + 1 and 3k + 2 (its fourth word is not used).
-  HWY_ALIGN static constexpr std::uint32_t kWords[16] = {0, 1, 2, 2, 3, 4,  5,  5,
-                                                         6, 7, 8, 8, 9, 10, 11, 11};
-  const auto words = hn::SetTableIndices(d32, kWords);
+  HWY_ALIGN static constexpr std::uint32_t word_table[16] = {0, 1, 2, 2, 3, 4,  5,  5,
+                                                             6, 7, 8, 8, 9, 10, 11, 11};
+  const auto words = hn::SetTableIndices(d32, word_table);
   // Input bytes b0 b1 b2 of a group go to a 32-bit lane as b1 b0 b2 b1: two big-endian 16-bit
   // halves, b0b1 below and b1b2 above, so one 16-bit multiply moves each 6-bit field in place.
-  HWY_ALIGN static constexpr std::uint8_t kSpread[16] = {1, 0, 2, 1, 4,  3, 5,  4,
-                                                         7, 6, 8, 7, 10, 9, 11, 10};
-  const auto spread = hn::LoadDup128(d8, kSpread);
-  HWY_ALIGN static constexpr auto kOffsets = class_offsets();
-  const auto offsets = hn::LoadDup128(d8, kOffsets.data());
+  HWY_ALIGN static constexpr std::uint8_t spread_table[16] = {1, 0, 2, 1, 4,  3, 5,  4,
+                                                              7, 6, 8, 7, 10, 9, 11, 10};
+  const auto spread = hn::LoadDup128(d8, spread_table);
+  HWY_ALIGN static constexpr auto offset_table = class_offsets();
+  const auto offsets = hn::LoadDup128(d8, offset_table.data());
 
   // In the b0b1 half the first field is bits 10-15 and the second bits 4-9; in the b1b2 half the
   // third is bits 6-11 and the fourth bits 0-5. The high half of a product by 2^6 (2^10) brings
@@ -90,11 +90,11 @@ std::size_t EncodeGroups(const std::uint8_t* bytes, std::size_t size, char* text
 #endif
 
 }  // namespace HWY_NAMESPACE
-}  // namespace zovan::net::engine_io
+}  // namespace zovan
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-namespace zovan::net::engine_io {
+namespace zovan {
 namespace {
 
 constexpr std::string_view alphabet =
@@ -183,5 +183,5 @@ std::optional<std::string> base64_decode(std::string_view text) {
   return out;
 }
 
-}  // namespace zovan::net::engine_io
+}  // namespace zovan
 #endif  // HWY_ONCE
