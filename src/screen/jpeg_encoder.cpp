@@ -198,7 +198,8 @@ void JpegEncoder::rows_ready(const Yuv420Image& image, int rows) {
 
 void JpegEncoder::Codec::transform_bands(const Yuv420Image& image, int rows) {
   // The last band runs past the bottom; it takes the last row again for the rows it lacks.
-  while (open && next_band < bands && ((next_band + 1) * band_rows <= rows || rows == image.height)) {
+  while (open && next_band < bands &&
+         ((next_band + 1) * band_rows <= rows || rows == image.height)) {
     transform_band(image);
     ++next_band;
   }
@@ -211,9 +212,9 @@ void JpegEncoder::Codec::transform_band(const Yuv420Image& image) {
   for (int ci = 0; ci < 3; ++ci) {
     const int block_rows = ci == 0 ? 2 : 1;
     const int first_row = next_band * block_rows;
-    JBLOCKARRAY out = (*cinfo.mem->access_virt_barray)(
-        reinterpret_cast<j_common_ptr>(&cinfo), coefficients[ci], JDIMENSION(first_row),
-        JDIMENSION(block_rows), TRUE);
+    JBLOCKARRAY out =
+        (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), coefficients[ci],
+                                         JDIMENSION(first_row), JDIMENSION(block_rows), TRUE);
     const int stride = ci == 0 ? image.luma_stride : image.chroma_stride;
     const int last_row = ci == 0 ? image.height - 1 : chroma_rows - 1;
     // Block rows wholly below the image are made up by the library's coder.
