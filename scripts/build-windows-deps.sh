@@ -5,12 +5,14 @@
 #   scripts/build-windows-deps.sh            build what is missing, print the prefix
 #
 # Sources and builds live in a cache outside the tree ($ZOVAN_WIN_DEPS, default
-# ~/.cache/zovan-win-deps); the libraries are installed into its prefix/, which the
+# ~/.cache/zovan-win-deps); the libraries are installed into its prefix-2/, which the
 # windows-cross preset reads. A second run with the same sources and toolchain does nothing.
+# prefix-2 holds only what the libraries install; trees whose script still adds to prefix/
+# keep that one, so two trees of either kind can share the cache without rebuilding in turn.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${ZOVAN_WIN_DEPS:-$HOME/.cache/zovan-win-deps}"
-prefix="$cache/prefix"
+prefix="$cache/prefix-2"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs="${ZOVAN_JOBS:-6}"
 
@@ -96,10 +98,6 @@ rm -rf "$prefix"
 # relative to the prefix (Highway writes it into its .pc files).
 build_cmake libjpeg-turbo "$jpeg_src" -DCMAKE_INSTALL_LIBDIR="$prefix/lib" \
   -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=ON -DWITH_JAVA=OFF -DREQUIRE_SIMD=ON
-# The encoder takes over stages of the library (its transform, and with AVX-512 its Huffman
-# coder) through its internal header, which Debian's -dev package installs beside jpeglib.h and
-# upstream's install leaves out.
-cp "$jpeg_src/jpegint.h" "$prefix/include/"
 build_cmake highway "$hwy_src" -DCMAKE_INSTALL_LIBDIR=lib \
   -DHWY_ENABLE_TESTS=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_CONTRIB=ON -DBUILD_TESTING=OFF \
   -DHWY_ENABLE_INSTALL=ON -DHWY_FORCE_STATIC_LIBS=ON

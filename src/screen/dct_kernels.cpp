@@ -14,20 +14,20 @@ namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
 // The transform's fixed point: constants of 13 fraction bits, and 2 bits kept between passes.
-constexpr int kConstBits = 13;
-constexpr int kPass1Bits = 2;
-constexpr std::int32_t kFix0298 = 2446;   // 0.298631336
-constexpr std::int32_t kFix0390 = 3196;   // 0.390180644
-constexpr std::int32_t kFix0541 = 4433;   // 0.541196100
-constexpr std::int32_t kFix0765 = 6270;   // 0.765366865
-constexpr std::int32_t kFix0899 = 7373;   // 0.899976223
-constexpr std::int32_t kFix1175 = 9633;   // 1.175875602
-constexpr std::int32_t kFix1501 = 12299;  // 1.501321110
-constexpr std::int32_t kFix1847 = 15137;  // 1.847759065
-constexpr std::int32_t kFix1961 = 16069;  // 1.961570560
-constexpr std::int32_t kFix2053 = 16819;  // 2.053119869
-constexpr std::int32_t kFix2562 = 20995;  // 2.562915447
-constexpr std::int32_t kFix3072 = 25172;  // 3.072711026
+constexpr int const_bits = 13;
+constexpr int pass1_bits = 2;
+constexpr std::int32_t fix0298 = 2446;   // 0.298631336
+constexpr std::int32_t fix0390 = 3196;   // 0.390180644
+constexpr std::int32_t fix0541 = 4433;   // 0.541196100
+constexpr std::int32_t fix0765 = 6270;   // 0.765366865
+constexpr std::int32_t fix0899 = 7373;   // 0.899976223
+constexpr std::int32_t fix1175 = 9633;   // 1.175875602
+constexpr std::int32_t fix1501 = 12299;  // 1.501321110
+constexpr std::int32_t fix1847 = 15137;  // 1.847759065
+constexpr std::int32_t fix1961 = 16069;  // 1.961570560
+constexpr std::int32_t fix2053 = 16819;  // 2.053119869
+constexpr std::int32_t fix2562 = 20995;  // 2.562915447
+constexpr std::int32_t fix3072 = 25172;  // 3.072711026
 
 #if HWY_TARGET == HWY_SCALAR
 
@@ -42,21 +42,21 @@ void transform_line(std::int32_t* d, std::size_t step, bool first_pass) {
   const std::int32_t tmp3 = at(3) + at(4), tmp4 = at(3) - at(4);
   const std::int32_t tmp10 = tmp0 + tmp3, tmp13 = tmp0 - tmp3;
   const std::int32_t tmp11 = tmp1 + tmp2, tmp12 = tmp1 - tmp2;
-  const int bits = first_pass ? kConstBits - kPass1Bits : kConstBits + kPass1Bits;
-  at(0) = first_pass ? (tmp10 + tmp11) * (1 << kPass1Bits) : descale(tmp10 + tmp11, kPass1Bits);
-  at(4) = first_pass ? (tmp10 - tmp11) * (1 << kPass1Bits) : descale(tmp10 - tmp11, kPass1Bits);
-  const std::int32_t z1 = (tmp12 + tmp13) * kFix0541;
-  at(2) = descale(z1 + tmp13 * kFix0765, bits);
-  at(6) = descale(z1 - tmp12 * kFix1847, bits);
-  const std::int32_t z5 = (tmp4 + tmp5 + tmp6 + tmp7) * kFix1175;
-  const std::int32_t o1 = -(tmp4 + tmp7) * kFix0899;
-  const std::int32_t o2 = -(tmp5 + tmp6) * kFix2562;
-  const std::int32_t o3 = z5 - (tmp4 + tmp6) * kFix1961;
-  const std::int32_t o4 = z5 - (tmp5 + tmp7) * kFix0390;
-  at(7) = descale(tmp4 * kFix0298 + o1 + o3, bits);
-  at(5) = descale(tmp5 * kFix2053 + o2 + o4, bits);
-  at(3) = descale(tmp6 * kFix3072 + o2 + o3, bits);
-  at(1) = descale(tmp7 * kFix1501 + o1 + o4, bits);
+  const int bits = first_pass ? const_bits - pass1_bits : const_bits + pass1_bits;
+  at(0) = first_pass ? (tmp10 + tmp11) * (1 << pass1_bits) : descale(tmp10 + tmp11, pass1_bits);
+  at(4) = first_pass ? (tmp10 - tmp11) * (1 << pass1_bits) : descale(tmp10 - tmp11, pass1_bits);
+  const std::int32_t z1 = (tmp12 + tmp13) * fix0541;
+  at(2) = descale(z1 + tmp13 * fix0765, bits);
+  at(6) = descale(z1 - tmp12 * fix1847, bits);
+  const std::int32_t z5 = (tmp4 + tmp5 + tmp6 + tmp7) * fix1175;
+  const std::int32_t o1 = -(tmp4 + tmp7) * fix0899;
+  const std::int32_t o2 = -(tmp5 + tmp6) * fix2562;
+  const std::int32_t o3 = z5 - (tmp4 + tmp6) * fix1961;
+  const std::int32_t o4 = z5 - (tmp5 + tmp7) * fix0390;
+  at(7) = descale(tmp4 * fix0298 + o1 + o3, bits);
+  at(5) = descale(tmp5 * fix2053 + o2 + o4, bits);
+  at(3) = descale(tmp6 * fix3072 + o2 + o3, bits);
+  at(1) = descale(tmp7 * fix1501 + o1 + o4, bits);
 }
 
 void TransformBlocks(const std::uint8_t* const* rows, int count, const QuantDivisors& divisors,
@@ -144,17 +144,17 @@ HWY_INLINE Wide<D> products(D d, hn::Vec<D> a, hn::Vec<D> b, std::int16_t ka, st
   return {sum(hn::InterleaveLower(d, a, b), plus.lo), sum(hn::InterleaveUpper(d, a, b), plus.hi)};
 }
 
-// The sums, which hold the rounding term already, shifted down by kBits bits and narrowed back,
+// The sums, which hold the rounding term already, shifted down by `bits` and narrowed back,
 // which packs each 128-bit block's halves together again in order.
-template <int kBits, class D>
+template <int bits, class D>
 HWY_INLINE hn::Vec<D> descale(D d, const Wide<D>& w) {
-  return hn::ReorderDemote2To(d, hn::ShiftRight<kBits>(w.lo), hn::ShiftRight<kBits>(w.hi));
+  return hn::ReorderDemote2To(d, hn::ShiftRight<bits>(w.lo), hn::ShiftRight<bits>(w.hi));
 }
 
 // One pass of the transform over the lines of every lane: x.v[i] holds sample i of each line.
-template <bool kFirstPass, class D>
+template <bool first_pass, class D>
 HWY_INLINE void transform_lines(D d, Lines<D>& x) {
-  constexpr int kBits = kFirstPass ? kConstBits - kPass1Bits : kConstBits + kPass1Bits;
+  constexpr int bits = first_pass ? const_bits - pass1_bits : const_bits + pass1_bits;
   const hn::RepartitionToWide<D> d32;
   using V = hn::Vec<D>;
   const V tmp0 = hn::Add(x.v[0], x.v[7]), tmp7 = hn::Sub(x.v[0], x.v[7]);
@@ -163,44 +163,57 @@ HWY_INLINE void transform_lines(D d, Lines<D>& x) {
   const V tmp3 = hn::Add(x.v[3], x.v[4]), tmp4 = hn::Sub(x.v[3], x.v[4]);
   const V tmp10 = hn::Add(tmp0, tmp3), tmp13 = hn::Sub(tmp0, tmp3);
   const V tmp11 = hn::Add(tmp1, tmp2), tmp12 = hn::Sub(tmp1, tmp2);
-  if constexpr (kFirstPass) {
-    x.v[0] = hn::ShiftLeft<kPass1Bits>(hn::Add(tmp10, tmp11));
-    x.v[4] = hn::ShiftLeft<kPass1Bits>(hn::Sub(tmp10, tmp11));
+  if constexpr (first_pass) {
+    x.v[0] = hn::ShiftLeft<pass1_bits>(hn::Add(tmp10, tmp11));
+    x.v[4] = hn::ShiftLeft<pass1_bits>(hn::Sub(tmp10, tmp11));
   } else {
-    const V round = hn::Set(d, 1 << (kPass1Bits - 1));
-    x.v[0] = hn::ShiftRight<kPass1Bits>(hn::Add(hn::Add(tmp10, tmp11), round));
-    x.v[4] = hn::ShiftRight<kPass1Bits>(hn::Add(hn::Sub(tmp10, tmp11), round));
+    const V round = hn::Set(d, 1 << (pass1_bits - 1));
+    x.v[0] = hn::ShiftRight<pass1_bits>(hn::Add(hn::Add(tmp10, tmp11), round));
+    x.v[4] = hn::ShiftRight<pass1_bits>(hn::Add(hn::Sub(tmp10, tmp11), round));
   }
   // Every sum starts from the rounding term of its descale; the odd part's four outputs take it
   // from the two partial sums they share.
-  const auto round = hn::Set(d32, 1 << (kBits - 1));
+  const auto round = hn::Set(d32, 1 << (bits - 1));
   const Wide<D> rounding{round, round};
   // Even part: z1 = (tmp12 + tmp13) * c, folded into each product pair.
-  x.v[2] = descale<kBits>(d, products(d, tmp12, tmp13, kFix0541, kFix0541 + kFix0765, rounding));
-  x.v[6] = descale<kBits>(d, products(d, tmp12, tmp13, kFix0541 - kFix1847, kFix0541, rounding));
+  x.v[2] = descale<bits>(d, products(d, tmp12, tmp13, fix0541, fix0541 + fix0765, rounding));
+  x.v[6] = descale<bits>(d, products(d, tmp12, tmp13, fix0541 - fix1847, fix0541, rounding));
   // Odd part: z5 = (z3 + z4) * c folded into z3' = z5 - z3 * c3 and z4' = z5 - z4 * c4, with
   // z3 = tmp4 + tmp6 and z4 = tmp5 + tmp7.
   const V z3 = hn::Add(tmp4, tmp6), z4 = hn::Add(tmp5, tmp7);
-  const Wide<D> z3c = products(d, z3, z4, kFix1175 - kFix1961, kFix1175, rounding);
-  const Wide<D> z4c = products(d, z3, z4, kFix1175, kFix1175 - kFix0390, rounding);
+  const Wide<D> z3c = products(d, z3, z4, fix1175 - fix1961, fix1175, rounding);
+  const Wide<D> z4c = products(d, z3, z4, fix1175, fix1175 - fix0390, rounding);
   // With z1 = tmp4 + tmp7 and z2 = tmp5 + tmp6 times their constants folded in as well.
-  x.v[7] = descale<kBits>(d, products(d, tmp4, tmp7, kFix0298 - kFix0899, -kFix0899, z3c));
-  x.v[1] = descale<kBits>(d, products(d, tmp4, tmp7, -kFix0899, kFix1501 - kFix0899, z4c));
-  x.v[5] = descale<kBits>(d, products(d, tmp5, tmp6, kFix2053 - kFix2562, -kFix2562, z4c));
-  x.v[3] = descale<kBits>(d, products(d, tmp5, tmp6, -kFix2562, kFix3072 - kFix2562, z3c));
+  x.v[7] = descale<bits>(d, products(d, tmp4, tmp7, fix0298 - fix0899, -fix0899, z3c));
+  x.v[1] = descale<bits>(d, products(d, tmp4, tmp7, -fix0899, fix1501 - fix0899, z4c));
+  x.v[5] = descale<bits>(d, products(d, tmp5, tmp6, fix2053 - fix2562, -fix2562, z4c));
+  x.v[3] = descale<bits>(d, products(d, tmp5, tmp6, -fix2562, fix3072 - fix2562, z3c));
 }
 
-// q negated where v is negative; q is 0 where v is.
-template <class D>
-HWY_INLINE hn::Vec<D> with_sign_of(D d, hn::Vec<D> q, hn::Vec<D> v) {
-#if HWY_TARGET == HWY_AVX2
-  // One instruction where the sign's shift, xor and subtraction are three.
-  if constexpr (hn::MaxLanes(d) == 16) {
-    return hn::Vec<D>{_mm256_sign_epi16(q.raw, v.raw)};
-  }
-#endif
-  const auto sign = hn::ShiftRight<15>(v);
+// q negated where v is negative.
+template <class V>
+HWY_INLINE V with_sign_of(V q, V v) {
+  const V sign = hn::ShiftRight<15>(v);
   return hn::Sub(hn::Xor(q, sign), sign);
+}
+
+// Stores each 128-bit block of v, one line of its own 8x8 block, to that block's line at `out`.
+template <class D>
+HWY_INLINE void store_blocks(D d, hn::Vec<D> v, std::int16_t* out) {
+  if constexpr (HWY_HAVE_SCALABLE) {
+    HWY_ALIGN std::int16_t line[hn::MaxLanes(d)];
+    hn::Store(v, d, line);
+    const hn::CappedTag<std::int16_t, 8> d_line;
+    for (std::size_t b = 0; b < hn::Lanes(d) / 8; ++b) {
+      hn::StoreU(hn::LoadU(d_line, line + 8 * b), d_line, out + 64 * b);
+    }
+  } else if constexpr (hn::MaxLanes(d) <= 8) {
+    hn::StoreU(v, d, out);
+  } else {
+    const hn::Half<D> dh;
+    store_blocks(dh, hn::LowerHalf(dh, v), out);
+    store_blocks(dh, hn::UpperHalf(dh, v), out + 8 * hn::MaxLanes(dh));
+  }
 }
 
 // Lanes(d) / 8 blocks: loads, both passes, quantisation, and each block's rows stored in turn.
@@ -209,13 +222,11 @@ HWY_INLINE void transform_step(D d, const std::uint8_t* const* rows, std::size_t
                                const QuantDivisors& divisors, std::int16_t* out) {
   const hn::Rebind<std::uint8_t, D> d8;
   const hn::RebindToUnsigned<D> du;
-  const hn::CappedTag<std::int16_t, 8> d_line;
   Lines<D> x;
   const auto center = hn::Set(d, 128);
   for (int r = 0; r < 8; ++r) {
     x.v[r] = hn::Sub(hn::BitCast(d, hn::PromoteTo(du, hn::LoadU(d8, rows[r] + column))), center);
   }
-  const int blocks = int(hn::Lanes(d)) / 8;
   // Quantises line u of every block's coefficients and stores it in place.
   const auto store_line = [&](int u, hn::Vec<D> v) {
     // The same eight divisors for every block of the vector.
@@ -225,12 +236,7 @@ HWY_INLINE void transform_step(D d, const std::uint8_t* const* rows, std::size_t
     const auto n = hn::AverageRound(hn::BitCast(du, hn::Abs(v)), per_line(divisors.rounding));
     const auto q =
         hn::MulHigh(hn::MulHigh(n, per_line(divisors.reciprocal)), per_line(divisors.scale));
-    const auto signed_q = with_sign_of(d, hn::BitCast(d, q), v);
-    HWY_ALIGN std::int16_t line[hn::MaxLanes(d)];
-    hn::Store(signed_q, d, line);
-    for (int b = 0; b < blocks; ++b) {
-      hn::StoreU(hn::LoadU(d_line, line + 8 * b), d_line, out + 64 * b + 8 * u);
-    }
+    store_blocks(d, with_sign_of(hn::BitCast(d, q), v), out + 8 * u);
   };
   // Blocks of one value each, common on a desktop, have only a DC: both passes of a constant s
   // give exactly 64 s there and 0 elsewhere.
@@ -240,12 +246,10 @@ HWY_INLINE void transform_step(D d, const std::uint8_t* const* rows, std::size_t
     differ = hn::Or(differ, hn::Xor(x.v[r], first));
   }
   if (hn::AllTrue(d, hn::Eq(differ, hn::Zero(d)))) {
-    HWY_ALIGN static constexpr std::int16_t kDcLane[8] = {-1, 0, 0, 0, 0, 0, 0, 0};
-    store_line(0, hn::And(hn::ShiftLeft<6>(first), hn::LoadDup128(d, kDcLane)));
+    HWY_ALIGN static constexpr std::int16_t dc_lane[8] = {-1, 0, 0, 0, 0, 0, 0, 0};
+    store_line(0, hn::And(hn::ShiftLeft<6>(first), hn::LoadDup128(d, dc_lane)));
     for (int u = 1; u < 8; ++u) {
-      for (int b = 0; b < blocks; ++b) {
-        hn::StoreU(hn::Zero(d_line), d_line, out + 64 * b + 8 * u);
-      }
+      store_blocks(d, hn::Zero(d), out + 8 * u);
     }
     return;
   }

@@ -9,22 +9,17 @@
 namespace zovan::screen {
 
 // Quality of every streamed frame on the IJG 1..100 scale.
-inline constexpr int kFrameJpegQuality = 35;
-
-// Who writes the Huffman code: ours where this processor's vectors make it the faster (AVX2 and
-// AVX-512), else libjpeg-turbo's; or either one always, which tests use to check both on every
-// target.
-enum class HuffmanCoding { fastest, ours, library };
+inline constexpr int frame_jpeg_quality = 35;
 
 // Encodes YCbCr 4:2:0 images as baseline JFIF with libjpeg-turbo, into one buffer kept from frame
 // to frame. Taking planes skips the library's own colour conversion and downsampling, which the
 // resize does on the way out for less; the transform and quantiser are our own SIMD ones
-// (dct_kernels.h), and so may be the Huffman coder (huffman_coder.h); the library writes the
-// markers. Rows can be handed over while they are being made, so each band of 16 is encoded
-// while it is still in cache. One instance per thread.
+// (dct_kernels.h), the Huffman coder and the markers the library's. Rows can be handed over
+// while they are being made, so each band of 16 is transformed while it is still in cache.
+// One instance per thread.
 class JpegEncoder {
  public:
-  explicit JpegEncoder(HuffmanCoding coding = HuffmanCoding::fastest);
+  JpegEncoder();
   ~JpegEncoder();
   JpegEncoder(const JpegEncoder&) = delete;
   JpegEncoder& operator=(const JpegEncoder&) = delete;

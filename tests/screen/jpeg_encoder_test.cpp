@@ -30,7 +30,7 @@ std::vector<std::uint8_t> turbojpeg_of(const Yuv420Image& image) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   EXPECT_EQ(tjCompressFromYUVPlanes(handle, planes, image.width, strides, image.height, TJSAMP_420,
-                                    &out, &size, kFrameJpegQuality, TJFLAG_ACCURATEDCT),
+                                    &out, &size, frame_jpeg_quality, TJFLAG_ACCURATEDCT),
             0)
       << tjGetErrorStr2(handle);
   std::vector<std::uint8_t> bytes(out, out + size);
@@ -128,14 +128,11 @@ TEST(JpegEncoder, GivesTurboJpegsBytesOnEverySimdTarget) {
                {"desktop 341x192", desktop}};
   for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     hwy::SetSupportedTargetsForTest(target);
-    for (const auto coding : {HuffmanCoding::ours, HuffmanCoding::library}) {
-      JpegEncoder jpeg(coding);
-      for (const auto& c : cases) {
-        const std::span<const std::uint8_t> bytes = jpeg.encode(c.image);
-        EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), turbojpeg_of(c.image))
-            << hwy::TargetName(target) << ", " << c.name << ", "
-            << (coding == HuffmanCoding::ours ? "our" : "the library's") << " Huffman coder";
-      }
+    JpegEncoder jpeg;
+    for (const auto& c : cases) {
+      const std::span<const std::uint8_t> bytes = jpeg.encode(c.image);
+      EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), turbojpeg_of(c.image))
+          << hwy::TargetName(target) << ", " << c.name;
     }
   }
   hwy::SetSupportedTargetsForTest(0);
