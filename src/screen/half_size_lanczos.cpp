@@ -40,7 +40,6 @@ const Yuv420Image& HalfSizeLanczos::resize_to_yuv420(std::span<const std::uint8_
 
 void HalfSizeLanczos::prepare(int width, int height) {
   plan_ = std::make_shared<const HalfSizePlan>(plan_half_size(width, height));
-  ring_.prepare(plan_);
   // Room for a vector past each row: the kernels store whole vectors.
   const auto padded = [](int n) { return (n + int(kernels::row_overrun) + 63) / 64 * 64; };
   const int out_width = plan_->out_width;
@@ -54,6 +53,7 @@ void HalfSizeLanczos::prepare(int width, int height) {
   yuv_.cr.assign(std::size_t(yuv_.chroma_stride) * chroma_rows, 0);
   pending_stride_ = std::size_t(padded(out_width + 1)) + kernels::row_overrun;
   pending_rows_.assign(pending_stride_ * 6);
+  ring_.prepare(plan_);
 }
 
 int HalfSizeLanczos::make_rows(int y) {

@@ -3,35 +3,20 @@
 #include <utility>
 
 #include "screen/horizontal_kernels.h"
-#include "screen/prefetch.h"
 #include "screen/split_kernels.h"
 
 namespace zovan::screen {
 namespace {
 
-// Calls f with the first byte of each page that begins inside [begin, begin + bytes).
-template <class F>
-void for_each_page(const std::uint8_t* begin, std::size_t bytes, F f) {
+// Reads one byte of each page that begins inside [begin, begin + bytes), so that its address
+// translation is in place before anything fetches from it.
+void touch_pages(const std::uint8_t* begin, std::size_t bytes) {
   constexpr std::uintptr_t page_bytes = 4096;
   const auto start = reinterpret_cast<std::uintptr_t>(begin);
   for (std::uintptr_t page = (start / page_bytes + 1) * page_bytes; page < start + bytes;
        page += page_bytes) {
-    f(begin + (page - start));
+    (void)*reinterpret_cast<const volatile std::uint8_t*>(page);
   }
-}
-
-// Reads one byte of each page, so that its address translation is in place before anything
-// fetches from it.
-void touch_pages(const std::uint8_t* begin, std::size_t bytes) {
-  for_each_page(begin, bytes, [](const std::uint8_t* page) {
-    (void)*static_cast<const volatile std::uint8_t*>(page);
-  });
-}
-
-// Fetches the first line of each page, where a processor walks the page tables for a prefetch
-// (not all do).
-void prefetch_pages(const std::uint8_t* begin, std::size_t bytes) {
-  for_each_page(begin, bytes, [](const std::uint8_t* page) { prefetch_to_l2(page); });
 }
 
 // A row stride of an odd number of cache lines. The kernels read a dozen rows at the same
@@ -75,16 +60,10 @@ const std::int16_t* const* RowRing::inputs_of(int y, int extra) {
   // A frame out of every cache is out of the TLB as well: a demand read of each page walks the
   // page tables that far before the prefetches reach it.
   constexpr int touch_rows_ahead = 2 * fetch_rows_ahead;
-  // The line each such read takes is fetched as many rows again before, so that the read hits
-  // where prefetches walk the page tables; the reads stay for processors whose prefetches do not.
-  constexpr int prefetch_pages_rows_ahead = 2 * touch_rows_ahead;
   for (; next_row_ < first + count; ++next_row_) {
     const std::uint8_t* row = source_ + next_row_ * row_bytes;
     if (next_row_ + touch_rows_ahead < height) {
       touch_pages(row + touch_rows_ahead * row_bytes, row_bytes);
-    }
-    if (next_row_ + prefetch_pages_rows_ahead < height) {
-      prefetch_pages(row + prefetch_pages_rows_ahead * row_bytes, row_bytes);
     }
     const bool fetch = next_row_ + fetch_rows_ahead < height;
     make_row(row, fetch ? row + fetch_rows_ahead * row_bytes : nullptr, slot(next_row_));
