@@ -88,7 +88,7 @@ class PairSums {
 
  private:
   // The sums in units of half the rounded result's, sum >> 21, from which the callers round:
-  // that takes one operation a vector where adding the bias took one a half vector.
+  // that takes one operation a vector where adding the bias takes one a half vector.
   V32 finish(V32 high, V32 high1, V32 low, V32 low1) const {
     // Wrapping arithmetic: the true sum fits 32 bits, so the wrapped one equals it.
     const V32 h = hn::RearrangeToOddPlusEven(high, high1);

@@ -75,7 +75,7 @@ HWY_INLINE void store_yuv420_block(const hn::Vec<hn::ScalableTag<std::int16_t> >
   };
   // Demoting saturates to 0..255.
 #if HWY_TARGET == HWY_AVX2
-  // Both rows narrowed by one pack and one permute, where each took both.
+  // Both rows narrowed by one pack and one permute, which narrowing each alone takes.
   const __m256i luma_bytes =
       _mm256_permute4x64_epi64(_mm256_packus_epi16(luma(top).raw, luma(bottom).raw), 0xD8);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(luma_top), _mm256_castsi256_si128(luma_bytes));
@@ -98,7 +98,7 @@ HWY_INLINE void store_yuv420_block(const hn::Vec<hn::ScalableTag<std::int16_t> >
   }
   // The means fit 16 bits, so red and green share a 32-bit lane as a pairwise multiply-add takes
   // them, and so do blue and 257: times 2^14, that is the rounding term and 128 << 15, which
-  // centres the chroma. Two multiply-adds a chroma where 32-bit multiplies took three, and four
+  // centres the chroma. Two multiply-adds a chroma where 32-bit multiplies take three, and four
   // additions.
   const V32 mean_red_green = hn::Or(mean[0], hn::ShiftLeft<16>(mean[1]));
   const V32 mean_blue_centre = hn::Or(mean[2], hn::Set(d32, 257 << 16));
@@ -112,7 +112,7 @@ HWY_INLINE void store_yuv420_block(const hn::Vec<hn::ScalableTag<std::int16_t> >
     return hn::ShiftRight<colour_shift>(hn::RearrangeToOddPlusEven(sum, unused));
   };
 #if HWY_TARGET == HWY_AVX2
-  // Both chroma narrowed together: two packs and a permute, where each took three steps.
+  // Both chroma narrowed together: two packs and a permute, where each alone takes three steps.
   const __m256i chroma_words =
       _mm256_packs_epi32(mix(cb_coefficients).raw, mix(cr_coefficients).raw);
   const __m256i chroma_bytes = _mm256_packus_epi16(chroma_words, chroma_words);
