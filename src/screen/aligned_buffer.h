@@ -13,13 +13,13 @@ namespace zovan::screen {
 template <class T>
 class AlignedBuffer {
  public:
-  static constexpr std::size_t kLineBytes = 64;
+  static constexpr std::size_t line_bytes = 64;
 
   void assign(std::size_t count, std::size_t lead = 0) {
-    const std::size_t spare = kLineBytes / sizeof(T);
+    const std::size_t spare = line_bytes / sizeof(T);
     storage_.assign(count + lead + spare, T{});
     const auto address = reinterpret_cast<std::uintptr_t>(storage_.data() + lead);
-    data_ = storage_.data() + lead + (kLineBytes - address % kLineBytes) % kLineBytes / sizeof(T);
+    data_ = storage_.data() + lead + (line_bytes - address % line_bytes) % line_bytes / sizeof(T);
   }
 
   T* data() { return data_; }

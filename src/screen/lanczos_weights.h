@@ -7,7 +7,7 @@ namespace zovan::screen {
 
 // Fraction bits of a fixed-point weight: 32 bits less 8 for the pixel and 2 for the overshoot of
 // the kernel's lobes, as the Pillow resampler uses, so our sums round exactly as its do.
-inline constexpr int kWeightFractionBits = 22;
+inline constexpr int weight_fraction_bits = 22;
 
 // The Lanczos-3 weights of one axis resized from `in_size` to `out_size` samples: for output i,
 // `count[i]` inputs from `first[i]` on, weighted by `weights[i * taps ...]` (fixed point).

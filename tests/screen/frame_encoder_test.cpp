@@ -10,6 +10,7 @@
 #include <turbojpeg.h>
 
 #include "base64_bytes.h"
+#include "half_size_rgb.h"
 #include "synthetic_frames.h"
 
 namespace zovan::screen {
@@ -144,8 +145,8 @@ TEST(FrameEncoder, ShowsTheCapturedPictureAtQuality35) {
   const auto bgra = test::synthetic_frame(test::FrameKind::photo, 640, 480);
   FrameEncoder encoder;
   const auto jpeg = test::from_base64(encoder.encode(view(bgra, 640, 480)));
-  HalfSizeLanczos resizer;
-  const RgbImage& half = resizer.resize(bgra, 640, 480);
+  test::HalfSizeRgb resizer;
+  const test::RgbImage& half = resizer.resize(bgra, 640, 480);
   const Decoded d = decode(jpeg);
   ASSERT_EQ(d.rgb.size(), half.pixels.size());
   double error = 0;

@@ -6,13 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 #include <hwy/targets.h>
+#include <unistd.h>
 
-#include "screen/half_size_lanczos.h"
-
+#include "half_size_rgb.h"
 #include "synthetic_frames.h"
 
 namespace zovan::screen {
@@ -29,7 +27,7 @@ struct ResizeCase {
 
 // Sizes that reach every path: the 2:1 fast path with vector tails of every length, odd sizes
 // (weights differ per output), and images so small every window is clipped by an edge.
-const ResizeCase kCases[] = {
+const ResizeCase resize_cases[] = {
     {FrameKind::desktop, 64, 48},   {FrameKind::desktop, 683, 385}, {FrameKind::desktop, 1366, 768},
     {FrameKind::desktop, 800, 600}, {FrameKind::noise, 200, 150},   {FrameKind::noise, 101, 77},
     {FrameKind::noise, 130, 66},    {FrameKind::photo, 322, 181},   {FrameKind::noise, 2, 2},
@@ -60,12 +58,12 @@ class PillowReference : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // One folder per process: the test's CTest entries run at the same time.
-    const auto dir = std::filesystem::path(::testing::TempDir()) /
-                     ("pillow_half." + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::path(::testing::TempDir()) / ("pillow_half." + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::string command = "/usr/bin/python3 " ZOVAN_PILLOW_HALF_SCRIPT;
-    for (std::size_t i = 0; i < std::size(kCases); ++i) {
-      const auto& c = kCases[i];
+    for (std::size_t i = 0; i < std::size(resize_cases); ++i) {
+      const auto& c = resize_cases[i];
       inputs_.push_back(synthetic_frame(c.kind, c.width, c.height, std::uint32_t(i + 1)));
       const auto in = dir / ("in" + std::to_string(i));
       const auto out = dir / ("out" + std::to_string(i));
@@ -100,10 +98,10 @@ TEST_F(PillowReference, EverySimdTargetMatchesPillowByteForByte) {
   for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
     hwy::SetSupportedTargetsForTest(target);
     // One resizer for all cases: a change of size must rebuild everything it keeps.
-    HalfSizeLanczos resizer;
-    for (std::size_t i = 0; i < std::size(kCases); ++i) {
-      const auto& c = kCases[i];
-      const RgbImage& half = resizer.resize(inputs_[i], c.width, c.height);
+    test::HalfSizeRgb resizer;
+    for (std::size_t i = 0; i < std::size(resize_cases); ++i) {
+      const auto& c = resize_cases[i];
+      const test::RgbImage& half = resizer.resize(inputs_[i], c.width, c.height);
       ASSERT_EQ(half.width, c.width / 2);
       ASSERT_EQ(half.height, c.height / 2);
       const long at = first_difference(half.pixels, expected_[i]);
@@ -115,9 +113,9 @@ TEST_F(PillowReference, EverySimdTargetMatchesPillowByteForByte) {
 }
 
 TEST_F(PillowReference, AFrameAfterAnotherOfTheSameSizeIsNotMixedWithIt) {
-  HalfSizeLanczos resizer;
-  const auto& c = kCases[1];
-  resizer.resize(inputs_[0], kCases[0].width, kCases[0].height);
+  test::HalfSizeRgb resizer;
+  const auto& c = resize_cases[1];
+  resizer.resize(inputs_[0], resize_cases[0].width, resize_cases[0].height);
   resizer.resize(synthetic_frame(FrameKind::noise, c.width, c.height, 99), c.width, c.height);
   EXPECT_EQ(resizer.resize(inputs_[1], c.width, c.height).pixels, expected_[1]);
 }

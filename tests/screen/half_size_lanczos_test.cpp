@@ -9,8 +9,10 @@
 #include <hwy/targets.h>
 
 #include "screen/lanczos_kernels.h"
+#include "screen/split_kernels.h"
 #include "screen/yuv420_kernels.h"
 
+#include "half_size_rgb.h"
 #include "synthetic_frames.h"
 
 namespace zovan::screen {
@@ -19,16 +21,16 @@ namespace {
 TEST(HalfSizeLanczos, RefusesImagesWithNothingLeftAtHalfSize) {
   HalfSizeLanczos resizer;
   const std::vector<std::uint8_t> pixels(4 * 600);
-  EXPECT_THROW(resizer.resize(pixels, 1, 600), std::runtime_error);
-  EXPECT_THROW(resizer.resize(pixels, 600, 1), std::runtime_error);
-  EXPECT_THROW(resizer.resize(pixels, 1, 1), std::runtime_error);
-  EXPECT_THROW(resizer.resize(pixels, 0, 0), std::runtime_error);
+  EXPECT_THROW(resizer.resize_to_yuv420(pixels, 1, 600), std::runtime_error);
+  EXPECT_THROW(resizer.resize_to_yuv420(pixels, 600, 1), std::runtime_error);
+  EXPECT_THROW(resizer.resize_to_yuv420(pixels, 1, 1), std::runtime_error);
+  EXPECT_THROW(resizer.resize_to_yuv420(pixels, 0, 0), std::runtime_error);
 }
 
 TEST(HalfSizeLanczos, RefusesAPixelBufferShorterThanItsSize) {
   HalfSizeLanczos resizer;
   const std::vector<std::uint8_t> pixels(4 * 100 * 100 - 1);
-  EXPECT_THROW(resizer.resize(pixels, 100, 100), std::runtime_error);
+  EXPECT_THROW(resizer.resize_to_yuv420(pixels, 100, 100), std::runtime_error);
 }
 
 // The planes TurboJPEG reads, rows by columns, as far as it reads them: the luma plane to an
@@ -51,8 +53,8 @@ std::vector<std::uint8_t> significant_bytes(const Yuv420Image& yuv) {
 }
 
 TEST(HalfSizeLanczos, EverySimdTargetGivesTheScalarCodesYcbcrPlanes) {
-  // The JPEG path blends rows into planes and converts them, apart from the packed RGB that is
-  // compared with Pillow; lossy JPEG would hide a few levels of error there, this does not.
+  // The JPEG path pairs rows (blend_pair_to_yuv420), which the RGB compared with Pillow never
+  // does; lossy JPEG would hide a few levels of error there, this does not.
   struct Case {
     test::FrameKind kind;
     int width, height;
@@ -91,7 +93,7 @@ TEST(HalfSizeLanczos, OneColourAreasGiveWhatTheFullArithmeticGives) {
   // inside and just outside what a block of outputs reads, across and down (the first and last
   // of its inputs, and one either side), must come out as the scalar code, which never skips.
   // The outermost taps weigh so little that only an edge of full contrast shows through them.
-  constexpr int kWidth = 256, kHeight = 64, kSide = 8;
+  constexpr int frame_width = 256, frame_height = 64, side = 8;
   struct Edge {
     int at;
     bool leading;  // the square starts at `at`, else ends there
@@ -105,22 +107,22 @@ TEST(HalfSizeLanczos, OneColourAreasGiveWhatTheFullArithmeticGives) {
       rows.push_back({at, leading});
     }
   }
-  const auto start = [](Edge e) { return e.leading ? e.at : e.at - kSide + 1; };
+  const auto start = [](Edge e) { return e.leading ? e.at : e.at - side + 1; };
   std::vector<std::vector<std::uint8_t>> frames, expected;
   hwy::SetSupportedTargetsForTest(HWY_SCALAR);
   for (const Edge column : columns) {
     for (const Edge row : rows) {
-      std::vector<std::uint8_t> frame(std::size_t(kWidth) * kHeight * 4);
+      std::vector<std::uint8_t> frame(std::size_t(frame_width) * frame_height * 4);
       for (std::size_t i = 0; i < frame.size(); i += 4) {
         frame[i + 3] = std::uint8_t(i * 7);  // the unused byte must not matter
       }
-      for (int y = start(row); y < start(row) + kSide; ++y) {
-        std::fill_n(frame.begin() + (std::size_t(y) * kWidth + start(column)) * 4, 4 * kSide,
+      for (int y = start(row); y < start(row) + side; ++y) {
+        std::fill_n(frame.begin() + (std::size_t(y) * frame_width + start(column)) * 4, 4 * side,
                     std::uint8_t(255));
       }
       frames.push_back(frame);
       expected.push_back(
-          significant_bytes(HalfSizeLanczos().resize_to_yuv420(frame, kWidth, kHeight)));
+          significant_bytes(HalfSizeLanczos().resize_to_yuv420(frame, frame_width, frame_height)));
     }
   }
   hwy::SetSupportedTargetsForTest(0);
@@ -128,21 +130,21 @@ TEST(HalfSizeLanczos, OneColourAreasGiveWhatTheFullArithmeticGives) {
     hwy::SetSupportedTargetsForTest(target);
     HalfSizeLanczos resizer;
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      EXPECT_EQ(significant_bytes(resizer.resize_to_yuv420(frames[i], kWidth, kHeight)),
+      EXPECT_EQ(significant_bytes(resizer.resize_to_yuv420(frames[i], frame_width, frame_height)),
                 expected[i])
-          << hwy::TargetName(target) << ": square edges at column "
-          << columns[i / rows.size()].at << ", row " << rows[i % rows.size()].at;
+          << hwy::TargetName(target) << ": square edges at column " << columns[i / rows.size()].at
+          << ", row " << rows[i % rows.size()].at;
     }
   }
   hwy::SetSupportedTargetsForTest(0);
 }
 
-TEST(HalfSizeLanczos, SplitSaysWhetherARowHasBlocksOfOneColour) {
-  // The resize stops looking for such blocks after a row that has none, so a split that never
-  // reported one would cost a desktop its shortcut without changing a byte.
-  constexpr int kWidth = 512;
-  const std::size_t stride = kWidth / 2 + kernels::kOverrun;
-  const auto noise = test::synthetic_frame(test::FrameKind::noise, kWidth, 1);
+TEST(HalfSizeLanczos, SplitEvenOddSaysWhetherARowHasBlocksOfOneColour) {
+  // The resize stops looking for such blocks after a row that has none, so a split_even_odd that
+  // never reported one would cost a desktop its shortcut without changing a byte.
+  constexpr int row_width = 512;
+  const std::size_t stride = row_width / 2 + kernels::row_overrun;
+  const auto noise = test::synthetic_frame(test::FrameKind::noise, row_width, 1);
   std::vector<std::uint8_t> run_of_one = noise;
   std::fill(run_of_one.begin() + 4 * 128, run_of_one.begin() + 4 * 256, std::uint8_t(90));
   struct Row {
@@ -158,12 +160,13 @@ TEST(HalfSizeLanczos, SplitSaysWhetherARowHasBlocksOfOneColour) {
     for (const Row& row :
          {Row{"noise", noise, false}, Row{"a run of one colour", run_of_one, true}}) {
       std::vector<std::int16_t> looked(6 * stride), plain(6 * stride);
-      std::vector<std::uint32_t> blocks(kWidth / kernels::kMinFlatBlock + 3);
-      EXPECT_EQ(kernels::split_even_odd(row.bgra.data(), kWidth, looked.data(), stride,
+      std::vector<std::uint32_t> blocks(row_width / kernels::min_flat_block + 3);
+      EXPECT_EQ(kernels::split_even_odd(row.bgra.data(), row_width, looked.data(), stride,
                                         blocks.data() + 1),
                 row.flat)
           << hwy::TargetName(target) << ": " << row.name;
-      EXPECT_FALSE(kernels::split_even_odd(row.bgra.data(), kWidth, plain.data(), stride, nullptr));
+      EXPECT_FALSE(
+          kernels::split_even_odd(row.bgra.data(), row_width, plain.data(), stride, nullptr));
       EXPECT_EQ(looked, plain) << hwy::TargetName(target) << ": " << row.name;
     }
   }
@@ -171,9 +174,9 @@ TEST(HalfSizeLanczos, SplitSaysWhetherARowHasBlocksOfOneColour) {
 }
 
 TEST(HalfSizeLanczos, YcbcrPlanesAreTheColourConversionOfTheRgbResize) {
-  // The JPEG path blends most pairs of rows and converts them in one step; the packed RGB path
-  // (which the Pillow comparison checks) blends row by row. The planes must be what the colour
-  // kernel makes of the packed rows, for every target, odd sizes included.
+  // The JPEG path blends most pairs of rows and converts them in one step; HalfSizeRgb (which
+  // the Pillow comparison checks) blends row by row. The planes must be what rgb_rows_to_yuv420
+  // makes of its rows, for every target, odd sizes included.
   struct Size {
     int width, height;
   };
@@ -182,7 +185,7 @@ TEST(HalfSizeLanczos, YcbcrPlanesAreTheColourConversionOfTheRgbResize) {
     for (const auto [width, height] : {Size{640, 480}, Size{1366, 770}, Size{202, 151}}) {
       const auto frame = test::synthetic_frame(test::FrameKind::desktop, width, height, 3);
       HalfSizeLanczos resizer;
-      const RgbImage rgb = resizer.resize(frame, width, height);
+      const test::RgbImage rgb = test::HalfSizeRgb().resize(frame, width, height);
       Yuv420Image expected = resizer.resize_to_yuv420(frame, width, height);
       for (auto* plane : {&expected.luma, &expected.cb, &expected.cr}) {
         std::fill(plane->begin(), plane->end(), 0);
