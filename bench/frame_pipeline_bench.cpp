@@ -66,13 +66,13 @@ zovan::platform::CapturedImage view(const Frame& f) { return {f.width, f.height,
 class ColdFrames {
  public:
   explicit ColdFrames(const Frame& f)
-      : copies_(std::max<std::size_t>(4, kBytes / f.bgra.size()), f.bgra) {}
+      : copies_(std::max<std::size_t>(4, bytes_to_cover / f.bgra.size()), f.bgra) {}
   std::size_t count() const { return copies_.size(); }
   std::size_t next() { return next_ = (next_ + 1) % copies_.size(); }
   const std::vector<std::uint8_t>& at(std::size_t i) const { return copies_[i]; }
 
  private:
-  static constexpr std::size_t kBytes = std::size_t(256) << 20;
+  static constexpr std::size_t bytes_to_cover = std::size_t(256) << 20;
   std::vector<std::vector<std::uint8_t>> copies_;
   std::size_t next_ = 0;
 };

@@ -45,14 +45,14 @@ struct Size {
 
 // Sizes whose half fills whole 16x16 blocks, leaves a partial band at the bottom, leaves partial
 // blocks at the right (of the chroma planes alone, or odd widths too), or is a single pixel.
-constexpr Size kSizes[] = {{1024, 512}, {1920, 1080}, {400, 300}, {1366, 768},
+constexpr Size sizes[] = {{1024, 512}, {1920, 1080}, {400, 300}, {1366, 768},
                            {683, 385},  {36, 70},     {3, 3}};
 
 TEST(JpegEncoder, GivesTurboJpegsBytesForTheSamePlanes) {
   HalfSizeLanczos resizer;
   JpegEncoder jpeg;
   FrameEncoder frames;
-  for (const auto [width, height] : kSizes) {
+  for (const auto [width, height] : sizes) {
     const auto bgra = test::synthetic_frame(test::FrameKind::desktop, width, height);
     const Yuv420Image& half = resizer.resize_to_yuv420(bgra, width, height);
     const std::vector<std::uint8_t> expected = turbojpeg_of(half);
@@ -68,24 +68,24 @@ TEST(JpegEncoder, GivesTurboJpegsBytesForTheSamePlanes) {
 // Blocks of every value in every plane, through both quantisation tables, beside blocks that
 // differ in one sample, in either order within an MCU.
 Yuv420Image blocks_of_one_value() {
-  constexpr int kSide = 256;  // 16x16 MCUs, one per value
-  Yuv420Image image{kSide, kSide, kSide, kSide / 2};
-  image.luma.resize(std::size_t(kSide) * kSide);
-  image.cb.resize(std::size_t(kSide / 2) * (kSide / 2));
+  constexpr int side = 256;  // 16x16 MCUs, one per value
+  Yuv420Image image{side, side, side, side / 2};
+  image.luma.resize(std::size_t(side) * side);
+  image.cb.resize(std::size_t(side / 2) * (side / 2));
   image.cr.resize(image.cb.size());
   const auto value_at = [](int mcu_x, int mcu_y) { return mcu_y * 16 + mcu_x; };
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
       const int v = value_at(x / 16, y / 16);
       // In odd MCUs the right blocks differ in one sample, in even ones the left blocks.
       const bool marked = (x / 8) % 2 == v % 2 && x % 8 == 3 && y % 8 == 5;
-      image.luma[std::size_t(y) * kSide + x] = std::uint8_t(marked ? v ^ 1 : v);
+      image.luma[std::size_t(y) * side + x] = std::uint8_t(marked ? v ^ 1 : v);
     }
   }
-  for (int y = 0; y < kSide / 2; ++y) {
-    for (int x = 0; x < kSide / 2; ++x) {
+  for (int y = 0; y < side / 2; ++y) {
+    for (int x = 0; x < side / 2; ++x) {
       const int v = value_at(x / 8, y / 8);
-      const std::size_t i = std::size_t(y) * (kSide / 2) + x;
+      const std::size_t i = std::size_t(y) * (side / 2) + x;
       image.cb[i] = std::uint8_t(255 - v);
       image.cr[i] = std::uint8_t(v % 3 == 0 && x % 8 == 7 && y % 8 == 0 ? v ^ 2 : v);
     }
