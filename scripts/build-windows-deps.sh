@@ -5,10 +5,9 @@
 #   scripts/build-windows-deps.sh            build what is missing, print the prefix
 #
 # Sources and builds live in a cache outside the tree ($ZOVAN_WIN_DEPS, default
-# ~/.cache/zovan-win-deps); the libraries are installed into its prefix-2/, which the
-# windows-cross preset reads. A second run with the same sources and toolchain does nothing.
-# prefix-2 holds only what the libraries install; trees whose script still adds to prefix/
-# keep that one, so two trees of either kind can share the cache without rebuilding in turn.
+# ~/.cache/zovan-win-deps); the libraries are installed into its prefix-2/ (what their own
+# install puts there, nothing more), which the windows-cross preset reads. A second run with the
+# same sources and toolchain does nothing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${ZOVAN_WIN_DEPS:-$HOME/.cache/zovan-win-deps}"
