@@ -3,7 +3,7 @@
 that frame_pipeline_bench prints at the end of its run.
 
     ./build/bin/frame_pipeline_bench | tee /tmp/frame-pipeline.txt
-    /usr/bin/python3 bench/plot_frame_pipeline.py /tmp/frame-pipeline.txt docs/frame-pipeline.png
+    python3 bench/plot_frame_pipeline.py /tmp/frame-pipeline.txt /tmp/frame-pipeline.png
 
 Reads "-" as standard input. Needs matplotlib (Debian's python3-matplotlib).
 """

@@ -29,7 +29,7 @@ packages=(
   # and its tests under Wine
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix nasm dpkg-dev wine wine64
 
-  # the README's frame pipeline chart (bench/plot_frame_pipeline.py)
+  # the frame pipeline chart (bench/plot_frame_pipeline.py, docs/performance.md)
   python3-matplotlib
 )
 
