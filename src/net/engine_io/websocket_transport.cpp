@@ -74,6 +74,9 @@ void WebSocketTransport::do_read() {
 void WebSocketTransport::on_read(beast::error_code error, std::size_t) {
   if (finished_) return;
   if (error) return finish();  // closed by the peer, a message over the limit, a broken frame
+  // Closing runs inline on this strand and may finish the transport, which lets go of the
+  // session: keep it for the rest of this handler.
+  const auto session = session_;
   std::string data = beast::buffers_to_string(buffer_.data());
   buffer_.consume(buffer_.size());
   if (socket_.got_text()) {
@@ -81,11 +84,11 @@ void WebSocketTransport::on_read(beast::error_code error, std::size_t) {
     if (!packet) {
       // The protocol treats an undecodable packet as a transport error.
       close();
-      return session_->on_websocket_closed(this);
+      return session->on_websocket_closed(this);
     }
-    session_->on_websocket_packet(this, std::move(*packet));
+    session->on_websocket_packet(this, std::move(*packet));
   } else {
-    session_->on_websocket_packet(this, decode_binary_frame(data));
+    session->on_websocket_packet(this, decode_binary_frame(data));
   }
   if (!closing_) do_read();
 }
