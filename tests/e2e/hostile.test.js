@@ -4,8 +4,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const WebSocket = require('ws');
 const { startServer, connect, closeAll, next, until } = require('./server');
-const { joinedWebSocket } = require('./raw');
+const { request, eio, pollingSession, joinedWebSocket } = require('./raw');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -40,4 +41,53 @@ test('a session finished while its transport still runs', async (t) => {
     await Promise.race([closed, sleep(3000)]);
     await stillServes(server, `an undecodable message ${JSON.stringify(message)} behind a stuck write`);
   }
+});
+
+test('protocol corner cases', async (t) => {
+  const server = await startServer(['--ping-interval', '60000', '--ping-timeout', '60000',
+                                    '--connect-timeout', '60000']);
+  t.after(() => { closeAll(); server.stop(); });
+
+  await t.test('a close packet while a GET waits: the GET gets a noop, the sid is gone', async () => {
+    const session = await pollingSession(server);
+    const waiting = session.get();
+    await sleep(100);
+    assert.equal((await session.post('1')).status, 200);
+    const released = await waiting;
+    assert.equal(released.status, 200);
+    assert.equal(released.body, '6');
+    const after = await session.get();
+    assert.equal(after.status, 400);
+    assert.equal(JSON.parse(after.body).code, 1);
+  });
+
+  // The HTTP status of a WebSocket request, then the close code if it opened.
+  function openAndClose(sid) {
+    const ws = new WebSocket(`ws://127.0.0.1:${server.port}${eio(`transport=websocket&sid=${sid}`)}`);
+    ws.on('error', () => {});
+    return new Promise((resolve) => {
+      ws.on('unexpected-response', (req, res) => resolve({ status: res.statusCode }));
+      ws.on('upgrade', (res) => ws.on('close', (code) => resolve({ status: res.statusCode, code })));
+    });
+  }
+
+  await t.test('a second WebSocket for a session is accepted, then closed', async () => {
+    const session = await pollingSession(server);
+    await session.post('40');
+    const ws = new WebSocket(`ws://127.0.0.1:${server.port}${eio(`transport=websocket&sid=${session.sid}`)}`);
+    const messages = [];
+    ws.on('message', (data) => messages.push(data.toString()));
+    await new Promise((resolve, reject) => { ws.once('open', resolve); ws.once('error', reject); });
+    ws.send('2probe');
+    await until(() => messages.includes('3probe'), 2000, 'the probe answer');
+    // While the first one probes, and once it has upgraded.
+    assert.deepEqual(await openAndClose(session.sid), { status: 101, code: 1000 });
+    ws.send('5');
+    ws.send('42["echo",{"n":1}]');
+    await until(() => messages.includes('42["echo",{"arg":{"n":1}}]'), 2000, 'echo');
+    assert.deepEqual(await openAndClose(session.sid), { status: 101, code: 1000 });
+    ws.send('42["echo",{"n":2}]');
+    await until(() => messages.includes('42["echo",{"arg":{"n":2}}]'), 2000, 'the first one goes on');
+    ws.close();
+  });
 });

@@ -76,9 +76,8 @@ std::optional<ErrorCode> Server::check_session(const http::Request& head, const 
   if (query.transport == Transport::polling && state == TransportState::websocket) {
     return ErrorCode::bad_request;
   }
-  if (query.transport == Transport::websocket && state != TransportState::polling) {
-    return ErrorCode::bad_request;  // already upgraded, or an upgrade under way
-  }
+  // A WebSocket for a session that has one already, or is trying one, passes here: it is
+  // accepted and then closed, as clients expect of a second upgrade.
   return std::nullopt;
 }
 

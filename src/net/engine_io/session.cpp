@@ -197,6 +197,9 @@ void Session::receive(Packet packet) {
         return close("closed session " + sid_ + ": " + failure.what());
       }
     case PacketType::close:
+      // The client is leaving: a GET it still has waiting is released with a noop, not told
+      // of a close it asked for itself.
+      if (pending_poll_) answer_poll(noop_payload());
       return close();
     default:
       // open, ping, upgrade and noop mean nothing from a client on its current transport.
