@@ -110,7 +110,29 @@ bool is_local(const Host& host) {
   }
 }
 
+std::string lower_name(std::string_view name) {
+  std::string text(name);
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (text.ends_with('.')) text.pop_back();
+  return text;
+}
+
 }  // namespace
+
+bool host_allowed(std::string_view host_header, std::string_view own_name) {
+  if (host_header.empty()) return true;
+  const auto host = request_host(host_header);
+  if (!host) return false;
+  if (host->type == urls::host_type::ipv4 || host->type == urls::host_type::ipv6) return true;
+  if (host->type != urls::host_type::name) return false;
+  const std::string name = lower_name(host->text);
+  if (name == "localhost" || name.ends_with(".localhost")) return true;
+  const std::string own = lower_name(own_name);
+  if (own.empty()) return false;
+  const std::string first_label = own.substr(0, own.find('.'));
+  return name == own || name == first_label || name == first_label + ".local";
+}
 
 bool origin_allowed(std::optional<std::string_view> origin, std::string_view host,
                     OriginPolicy policy) {

@@ -2,6 +2,7 @@
 // transport still runs, protocol corner cases, foreign Host names, memory and descriptors
 // claimed by one address. The server must stay up and keep serving the others.
 'use strict';
+const os = require('node:os');
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const WebSocket = require('ws');
@@ -90,4 +91,47 @@ test('protocol corner cases', async (t) => {
     await until(() => messages.includes('42["echo",{"arg":{"n":2}}]'), 2000, 'the first one goes on');
     ws.close();
   });
+});
+
+test('DNS rebinding: a page on a foreign name is refused', async (t) => {
+  const server = await startServer();
+  t.after(() => { closeAll(); server.stop(); });
+  const own = os.hostname();
+  const handshake = eio('transport=polling');
+  const cases = [
+    // Host, Origin, status
+    ['evil.example:5000', 'http://evil.example:5000', 403],
+    ['evil.example:5000', undefined, 403],
+    ['evil.example:5000', 'http://evil.example:8080', 403],
+    ['localhost.evil.example', undefined, 403],
+    [`127.0.0.1:${server.port}`, undefined, 200],
+    [`192.168.1.20:${server.port}`, 'http://192.168.1.20:8080', 200],
+    [`localhost:${server.port}`, `http://localhost:${server.port}`, 200],
+    [`${own}:${server.port}`, undefined, 200],
+    [`${own.split('.')[0]}.local:${server.port}`, `http://${own.split('.')[0]}.local`, 200],
+  ];
+  for (const [host, origin, status] of cases) {
+    const headers = origin ? { host, origin } : { host };
+    const answer = await request(server, 'GET', handshake, { headers });
+    assert.equal(answer.status, status, `Host ${host}, Origin ${origin}`);
+    if (status === 403) {
+      assert.equal(answer.headers['access-control-allow-origin'], undefined, host);
+      assert.deepEqual(JSON.parse(answer.body), { code: 4, message: 'Forbidden' });
+    }
+  }
+  assert.match(server.stderr, /refused a request for host 'evil.example:5000'/);
+
+  const ws = new WebSocket(`ws://127.0.0.1:${server.port}${eio('transport=websocket')}`,
+                           { headers: { host: 'evil.example:5000' } });
+  ws.on('error', () => {});
+  assert.equal(await new Promise((resolve) => {
+    ws.on('unexpected-response', (req, res) => resolve(res.statusCode));
+    ws.on('open', () => resolve('open'));
+  }), 403, 'a WebSocket upgrade on a foreign name');
+
+  // Outside the endpoint: 404, and nothing a page could read it with.
+  const outside = await request(server, 'GET', '/', { headers: { origin: 'http://192.168.1.20' } });
+  assert.equal(outside.status, 404);
+  assert.equal(outside.headers['access-control-allow-origin'], undefined);
+  assert.equal(outside.headers['access-control-allow-credentials'], undefined);
 });

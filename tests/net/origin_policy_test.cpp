@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,45 @@ TEST(OriginPolicy, AnyAcceptsEverything) {
   for (std::string_view origin : {"https://evil.example", "null", "", "http://[::1"}) {
     EXPECT_TRUE(origin_allowed(origin, lan_host, OriginPolicy::any)) << origin;
   }
+}
+
+TEST(HostPolicy, OnlyNamesOfThisMachineAndAddressesPass) {
+  const std::pair<std::string_view, bool> cases[] = {
+      // the phone app connects by address
+      {"192.168.1.20:5000", true},
+      {"10.0.0.7", true},
+      {"8.8.8.8:5000", true},
+      {"[fe80::1]:5000", true},
+      {"[::1]", true},
+      {"", true},
+      // this machine by name
+      {"localhost:5000", true},
+      {"LOCALHOST", true},
+      {"localhost.:5000", true},
+      {"app.localhost:5000", true},
+      {"zovan-pc:5000", true},
+      {"Zovan-PC.local:5000", true},
+      {"zovan-pc.home.lan", true},
+      {"zovan-pc.home.lan.", true},
+      // names someone else's DNS may point here
+      {"evil.example:5000", false},
+      {"evil.example", false},
+      {"localhost.evil.example", false},
+      {"zovan-pc.evil.example", false},
+      {"evilzovan-pc.local", false},
+      {"zovan-pc.home.lan.local", false},
+      {"127.1", false},
+      {"user@192.168.1.20", false},
+      {"[::1", false},
+  };
+  for (const auto& [host, allowed] : cases) {
+    EXPECT_EQ(host_allowed(host, "zovan-pc.home.lan"), allowed) << host;
+    EXPECT_EQ(host_allowed(host, "zovan-pc"), allowed && host.find("home.lan") == host.npos)
+        << host << " with a host name of one label";
+  }
+  // A machine whose name could not be read knows only addresses and localhost.
+  EXPECT_FALSE(host_allowed("zovan-pc.local", ""));
+  EXPECT_TRUE(host_allowed("localhost", ""));
 }
 
 }  // namespace

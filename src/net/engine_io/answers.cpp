@@ -54,7 +54,8 @@ http::Response too_large_answer(const http::Request& head) {
 }
 
 http::Response not_found_answer(const http::Request& head) {
-  return answer(head, bhttp::status::not_found, "Not Found", "text/plain");
+  // Nothing outside the endpoint is meant for pages, not even the refusal.
+  return answer(head, bhttp::status::not_found, "Not Found", "text/plain", Cors::withhold);
 }
 
 }  // namespace zovan::net::engine_io

@@ -18,7 +18,7 @@ http::Response error_answer(const http::Request& head, ErrorCode code);
 http::Response preflight_answer(const http::Request& head);
 // 413 to a polling body over the payload limit.
 http::Response too_large_answer(const http::Request& head);
-// 404 to anything outside the Engine.IO path.
+// 404 to anything outside the Engine.IO path, without CORS headers.
 http::Response not_found_answer(const http::Request& head);
 
 }  // namespace zovan::net::engine_io

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include <boost/asio/ip/host_name.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
@@ -44,12 +45,23 @@ std::string_view target_of(const http::Request& head) {
 }  // namespace
 
 Server::Server(asio::io_context& context, ServerSettings settings, ListenerFactory make_listener)
-    : context_(context), settings_(settings), make_listener_(std::move(make_listener)) {}
+    : context_(context), settings_(settings), make_listener_(std::move(make_listener)) {
+  // Read once: the names a Host header may give besides addresses and localhost. Without one
+  // only those pass.
+  boost::system::error_code error;
+  own_host_name_ = asio::ip::host_name(error);
+  if (error) own_host_name_.clear();
+}
 
 std::optional<http::Response> Server::screen(const http::Request& head) {
+  const auto host = header(head, bhttp::field::host).value_or("");
+  if (settings_.origins == OriginPolicy::local_network && !host_allowed(host, own_host_name_)) {
+    write_event_report("refused a request for host '" + printable(host) + "'");
+    return error_answer(head, ErrorCode::forbidden);
+  }
   if (!is_engine_io_target(target_of(head))) return not_found_answer(head);
   const auto origin = header(head, bhttp::field::origin);
-  if (!origin_allowed(origin, header(head, bhttp::field::host).value_or(""), settings_.origins)) {
+  if (!origin_allowed(origin, host, settings_.origins)) {
     write_event_report("refused a request from origin '" + printable(*origin) + "'");
     return error_answer(head, ErrorCode::forbidden);
   }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include <boost/asio/io_context.hpp>
 
@@ -51,6 +52,7 @@ class Server final : public http::RequestHandler {
   const ServerSettings settings_;
   ListenerFactory make_listener_;
   std::shared_ptr<SessionRegistry> registry_ = std::make_shared<SessionRegistry>();
+  std::string own_host_name_;
 };
 
 }  // namespace zovan::net::engine_io
