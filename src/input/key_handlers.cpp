@@ -8,6 +8,7 @@
 
 #include "core/diagnostic_text.h"
 #include "core/event_args.h"
+#include "input/event_bounds.h"
 #include "input/key_rules.h"
 #include "input/typeable_text.h"
 
@@ -62,7 +63,13 @@ void handle_type_text(const boost::json::value& data, platform::InputInjector& i
     throw std::invalid_argument("type_text field 'text' must be text to type, not " +
                                 boost::json::serialize(text));
   }
-  injector.type_text(typeable_characters(text.get_string()));
+  const std::u32string characters = typeable_characters(text.get_string());
+  if (characters.size() > max_typed_characters) {
+    throw std::invalid_argument("cannot type " + std::to_string(characters.size()) +
+                                " characters in one event: one type_text types at most " +
+                                std::to_string(max_typed_characters));
+  }
+  injector.type_text(characters);
 }
 
 }  // namespace zovan::input

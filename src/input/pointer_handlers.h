@@ -10,8 +10,8 @@
 namespace zovan::input {
 
 // Moves the pointer by the `dx` and `dy` fields (0 when absent). Both must be numbers;
-// fractions are rounded to the nearest pixel, halves away from zero. Offsets of 0 and 0 inject
-// nothing.
+// fractions are rounded to the nearest pixel, halves away from zero, and each is cut to
+// max_move_offset (event_bounds.h) either way. Offsets of 0 and 0 inject nothing.
 void handle_mouse_move(const boost::json::value& data, platform::InputInjector& injector);
 
 // Clicks the `button` field ("left" when absent; the names of button_names.h) once where the
@@ -19,7 +19,8 @@ void handle_mouse_move(const boost::json::value& data, platform::InputInjector& 
 void handle_mouse_click(const boost::json::value& data, platform::InputInjector& injector);
 
 // Turns the wheel by the `amount` field (0 when absent) as integer_amount() reads it; a zero
-// amount injects nothing.
+// amount injects nothing. Throws std::invalid_argument, turning nothing, for an amount beyond
+// max_scroll_steps (event_bounds.h) either way.
 void handle_mouse_scroll(const boost::json::value& data, platform::InputInjector& injector);
 
 }  // namespace zovan::input

@@ -145,6 +145,45 @@ TEST(HandleTypeText, TypesTrueText) {
   }
 }
 
+// Counted in characters, not bytes, and a CR LF counts once, as it types once.
+TEST(HandleTypeText, TypesAtMostTheBoundInOneEvent) {
+  const std::string bound_in_characters = std::string(4999, 'a') + "\xc3\xb1";  // 5000
+  struct LengthCase {
+    std::string text;
+    bool types;
+  };
+  std::string euros;
+  for (int i = 0; i < 5000; ++i) euros += "\xe2\x82\xac";
+  std::string line_breaks;
+  for (int i = 0; i < 5000; ++i) line_breaks += "\r\n";
+  const LengthCase cases[] = {
+      {bound_in_characters, true},
+      {euros, true},
+      {line_breaks, true},
+      {std::string(5001, 'a'), false},
+      {euros + "a", false},
+      {std::string(1'000'000, 'x'), false},
+  };
+  for (const auto& c : cases) {
+    ActionLog actions;
+    RecordingInjector injector(actions);
+    const boost::json::value argument = {{"text", c.text}};
+    if (c.types) {
+      EXPECT_NO_THROW(handle_type_text(argument, injector)) << c.text.size();
+      EXPECT_EQ(actions.size(), 1u) << c.text.size();
+    } else {
+      try {
+        handle_type_text(argument, injector);
+        ADD_FAILURE() << c.text.size() << " bytes were typed";
+      } catch (const std::invalid_argument& error) {
+        EXPECT_TRUE(std::string(error.what()).ends_with("one type_text types at most 5000"))
+            << error.what();
+      }
+      EXPECT_EQ(actions, ActionLog{}) << c.text.size();
+    }
+  }
+}
+
 TEST(HandleTypeText, LetsInjectorFailuresThrough) {
   ActionLog actions;
   RecordingInjector injector(actions, {"write"});

@@ -34,9 +34,13 @@ TEST(PointerHandlers, TurnArgumentsIntoInjectorCalls) {
       {handle_mouse_move, R"({"dx":0.4,"dy":-0.4})", {}},
       {handle_mouse_move, R"({"dx":2.5,"dy":-2.5})", {"move 3 -3"}},
       {handle_mouse_move, R"({"dx":1.49,"dy":-7.6})", {"move 1 -8"}},
-      // huge offsets pass saturated; the injector stops at the desktop edge
-      {handle_mouse_move, R"({"dx":18446744073709551615})", {"move 9223372036854775807 0"}},
-      {handle_mouse_move, R"({"dy":-1e300})", {"move 0 -9000000000000000000"}},
+      // offsets past the bound are cut to it, which is past any desktop edge anyway
+      {handle_mouse_move, R"({"dx":32768,"dy":-32768})", {"move 32768 -32768"}},
+      {handle_mouse_move, R"({"dx":32769,"dy":-32769})", {"move 32768 -32768"}},
+      {handle_mouse_move, R"({"dx":-9223372036854775808})", {"move -32768 0"}},
+      {handle_mouse_move, R"({"dx":18446744073709551615})", {"move 32768 0"}},
+      {handle_mouse_move, R"({"dy":-1e300})", {"move 0 -32768"}},
+      {handle_mouse_move, R"({"dx":32768.4,"dy":-40000.5})", {"move 32768 -32768"}},
       // offsets must be numbers; both are read before anything moves
       {handle_mouse_move, R"({"dx":"5"})", {}, true},
       {handle_mouse_move, R"({"dx":5,"dy":null})", {}, true},
@@ -61,6 +65,13 @@ TEST(PointerHandlers, TurnArgumentsIntoInjectorCalls) {
       {handle_mouse_scroll, R"({"amount":0.4})", {}},
       {handle_mouse_scroll, R"({"amount":"0"})", {}},
       {handle_mouse_scroll, R"({})", {}},
+      // one event turns the wheel at most 1000 notches; past that nothing turns
+      {handle_mouse_scroll, R"({"amount":1000})", {"scroll 1000"}},
+      {handle_mouse_scroll, R"({"amount":"-1000"})", {"scroll -1000"}},
+      {handle_mouse_scroll, R"({"amount":1001})", {}, true},
+      {handle_mouse_scroll, R"({"amount":-1001.5})", {}, true},
+      {handle_mouse_scroll, R"({"amount":9223372036854775807})", {}, true},
+      {handle_mouse_scroll, R"({"amount":"-9223372036854775808"})", {}, true},
       {handle_mouse_scroll, R"({"amount":"2.5"})", {}, true},
       {handle_mouse_scroll, R"({"amount":null})", {}, true},
       {handle_mouse_scroll, R"([3])", {}, true},
@@ -96,6 +107,19 @@ TEST(PointerHandlers, UnknownButtonNamesTheKnownOnes) {
   } catch (const std::invalid_argument& error) {
     EXPECT_STREQ(error.what(),
                  "unknown mouse button 'back'; the buttons are left, middle and right");
+  }
+}
+
+TEST(PointerHandlers, ScrollPastTheBoundSaysTheBound) {
+  ActionLog log;
+  RecordingInjector injector(log);
+  try {
+    handle_mouse_scroll(boost::json::parse(R"({"amount":9223372036854775807})"), injector);
+    FAIL() << "no failure";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(),
+                 "cannot scroll 9223372036854775807 steps in one event: one mouse_scroll turns "
+                 "the wheel at most 1000 steps either way");
   }
 }
 

@@ -73,12 +73,13 @@ class Win32InputInjector final : public InputInjector {
 
   void scroll(std::int64_t steps) override {
     std::lock_guard lock(mutex_);
-    check_fail_safe();
     // One event per notch, as a wheel sends them; positive turns away from the user (up).
     const DWORD delta = static_cast<DWORD>(steps > 0 ? WHEEL_DELTA : -WHEEL_DELTA);
     std::uint64_t left =
         steps > 0 ? static_cast<std::uint64_t>(steps) : 0 - static_cast<std::uint64_t>(steps);
     while (left > 0) {
+      // Checked before every batch, so a long turn stops once the mouse hits a corner.
+      check_fail_safe();
       const std::size_t batch = static_cast<std::size_t>(std::min<std::uint64_t>(left, 64));
       send_inputs(std::vector<INPUT>(batch, mouse_event_of(MOUSEEVENTF_WHEEL, 0, 0, delta)));
       left -= batch;

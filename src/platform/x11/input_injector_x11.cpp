@@ -33,6 +33,9 @@ unsigned int button_number(MouseButton button) {
   return Button1;
 }
 
+// Wheel notches sent between two looks at the fail-safe corners.
+constexpr std::uint64_t scroll_check_steps = 32;
+
 // The pointer coordinate `offset` pixels past `from`, kept on a screen `size` pixels wide.
 int moved(int from, std::int64_t offset, int size) {
   const auto bounded = std::clamp<std::int64_t>(offset, -(1 << 20), 1 << 20);
@@ -74,11 +77,13 @@ class X11InputInjector final : public InputInjector {
 
   void scroll(std::int64_t steps) override {
     auto lock = connection_.lock();
-    checked_pointer();
     const unsigned int button = steps > 0 ? Button4 : Button5;
     const std::uint64_t count =
         steps > 0 ? static_cast<std::uint64_t>(steps) : 0 - static_cast<std::uint64_t>(steps);
     for (std::uint64_t i = 0; i < count; ++i) {
+      // Checked again every few notches, so a long turn stops once the mouse hits a corner; the
+      // pointer query's round trip also hands the server what is queued so far.
+      if (i % scroll_check_steps == 0) checked_pointer();
       XTestFakeButtonEvent(connection_.display(), button, True, CurrentTime);
       XTestFakeButtonEvent(connection_.display(), button, False, CurrentTime);
     }
