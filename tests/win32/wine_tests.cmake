@@ -12,6 +12,12 @@ add_test(NAME windows_cross_build COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/bui
 set_tests_properties(windows_cross_build PROPERTIES
   FIXTURES_SETUP windows_cross_build TIMEOUT 2400 RESOURCE_LOCK build_win)
 
+# The preset finds the Windows libraries where ZOVAN_WIN_DEPS or -DZOVAN_WIN_DEPS_PREFIX says.
+add_test(NAME windows_deps_prefix
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/deps_prefix_test.sh ${CMAKE_CURRENT_BINARY_DIR}/deps-prefix)
+set_tests_properties(windows_deps_prefix PROPERTIES
+  FIXTURES_REQUIRED windows_cross_build TIMEOUT 300)
+
 # Each run gets a desktop of its own; runs share one Wine prefix, so they take turns.
 function(zovan_wine_test name program layout)
   add_test(NAME ${name}
