@@ -46,3 +46,13 @@ zovan_windows_test(shell_win32_tests
 # prints on X.
 add_executable(input_recorder ${CMAKE_CURRENT_LIST_DIR}/input_recorder_win32.cpp)
 zovan_warnings(input_recorder)
+
+# Where the windowed program's diagnostic lines go, with a windowed writer to start.
+zovan_windows_test(output_win32_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/standard_output_win32_test.cpp
+  LIBS zovan_platform)
+add_executable(standard_output_writer ${CMAKE_CURRENT_LIST_DIR}/standard_output_writer.cpp)
+target_link_libraries(standard_output_writer PRIVATE zovan_shell zovan_core)
+set_target_properties(standard_output_writer PROPERTIES WIN32_EXECUTABLE ON)
+zovan_warnings(standard_output_writer)
+add_dependencies(output_win32_tests standard_output_writer)
