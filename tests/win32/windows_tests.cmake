@@ -37,10 +37,11 @@ zovan_windows_test(input_win32_tests
           ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
   LIBS zovan_platform)
 
-# The Win32 status window, usage dialogs and tray round trips.
+# The Win32 status window, usage dialogs and tray round trips; with the program's resources, so
+# its own icon is there to fall back on.
 zovan_windows_test(shell_win32_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_win32_test.cpp ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
-  LIBS zovan_shell zovan_platform)
+  LIBS zovan_shell zovan_platform zovan_resources)
 
 # The end-to-end suite's input recorder for zovan.exe, printing what tests/support/input_recorder
 # prints on X.

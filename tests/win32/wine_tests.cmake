@@ -14,7 +14,8 @@ set_tests_properties(windows_cross_build PROPERTIES
 
 # The shipped program's headers.
 add_test(NAME windows_exe_headers
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exe_headers_test.sh ${PROJECT_SOURCE_DIR}/build-win/bin/zovan.exe)
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exe_headers_test.sh ${PROJECT_SOURCE_DIR}/build-win/bin/zovan.exe
+          ${PROJECT_VERSION})
 set_tests_properties(windows_exe_headers PROPERTIES FIXTURES_REQUIRED windows_cross_build)
 
 # The preset finds the Windows libraries where ZOVAN_WIN_DEPS or -DZOVAN_WIN_DEPS_PREFIX says.
