@@ -6,10 +6,12 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-bash scripts/build-windows-deps.sh >/dev/null
+# The deps script prints its prefix last; the build is pointed at exactly that one.
+prefix="$(bash scripts/build-windows-deps.sh | tail -n 1)"
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
-cmake --preset windows-cross >"$log" 2>&1 || { cat "$log" >&2; exit 1; }
+cmake --preset windows-cross -DZOVAN_WIN_DEPS_PREFIX="$prefix" >"$log" 2>&1 ||
+  { cat "$log" >&2; exit 1; }
 cmake --build --preset windows-cross -j "${ZOVAN_JOBS:-6}"
 
 # Only system DLLs may be imported; the mingw runtime (libstdc++, libgcc, winpthread) is linked in.

@@ -17,6 +17,7 @@
 #include "platform/screen_source.h"
 #include "screen/stream_screen.h"
 #include "shell/desktop_shell.h"
+#include "shell/standard_output.h"
 
 namespace {
 
@@ -52,6 +53,7 @@ using namespace zovan;
 }  // namespace
 
 int main() {
+  zovan::shell::connect_standard_output();
   try {
     start_up();
   } catch (const std::exception& failure) {

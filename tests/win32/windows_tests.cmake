@@ -37,12 +37,23 @@ zovan_windows_test(input_win32_tests
           ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
   LIBS zovan_platform)
 
-# The Win32 status window, usage dialogs and tray round trips.
+# The Win32 status window, usage dialogs and tray round trips; with the program's resources, so
+# its own icon is there to fall back on.
 zovan_windows_test(shell_win32_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_win32_test.cpp ${CMAKE_CURRENT_LIST_DIR}/test_window.cpp
-  LIBS zovan_shell zovan_platform)
+  LIBS zovan_shell zovan_platform zovan_resources)
 
 # The end-to-end suite's input recorder for zovan.exe, printing what tests/support/input_recorder
 # prints on X.
 add_executable(input_recorder ${CMAKE_CURRENT_LIST_DIR}/input_recorder_win32.cpp)
 zovan_warnings(input_recorder)
+
+# Where the windowed program's diagnostic lines go, with a windowed writer to start.
+zovan_windows_test(output_win32_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/standard_output_win32_test.cpp
+  LIBS zovan_platform)
+add_executable(standard_output_writer ${CMAKE_CURRENT_LIST_DIR}/standard_output_writer.cpp)
+target_link_libraries(standard_output_writer PRIVATE zovan_shell zovan_core)
+set_target_properties(standard_output_writer PROPERTIES WIN32_EXECUTABLE ON)
+zovan_warnings(standard_output_writer)
+add_dependencies(output_win32_tests standard_output_writer)

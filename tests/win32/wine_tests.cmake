@@ -12,6 +12,18 @@ add_test(NAME windows_cross_build COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/bui
 set_tests_properties(windows_cross_build PROPERTIES
   FIXTURES_SETUP windows_cross_build TIMEOUT 2400 RESOURCE_LOCK build_win)
 
+# The shipped program's headers.
+add_test(NAME windows_exe_headers
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/exe_headers_test.sh ${PROJECT_SOURCE_DIR}/build-win/bin/zovan.exe
+          ${PROJECT_VERSION})
+set_tests_properties(windows_exe_headers PROPERTIES FIXTURES_REQUIRED windows_cross_build)
+
+# The preset finds the Windows libraries where ZOVAN_WIN_DEPS or -DZOVAN_WIN_DEPS_PREFIX says.
+add_test(NAME windows_deps_prefix
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/deps_prefix_test.sh ${CMAKE_CURRENT_BINARY_DIR}/deps-prefix)
+set_tests_properties(windows_deps_prefix PROPERTIES
+  FIXTURES_REQUIRED windows_cross_build TIMEOUT 300)
+
 # Each run gets a desktop of its own; runs share one Wine prefix, so they take turns.
 function(zovan_wine_test name program layout)
   add_test(NAME ${name}
@@ -27,6 +39,7 @@ zovan_wine_test(wine_net net_win32_tests single)
 zovan_wine_test(wine_input input_win32_tests single)
 zovan_wine_test(wine_input_left_of_primary input_win32_tests left-of-primary)
 zovan_wine_test(wine_shell shell_win32_tests single)
+zovan_wine_test(wine_standard_output output_win32_tests single)
 
 # The whole program's end-to-end suite, unchanged, against zovan.exe under Wine: all of it on two
 # monitors side by side, and its monitor cases once more with the second monitor left of the

@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include "shell/desktop_shell.h"
-#include "shell/win32/standard_output_win32.h"
 #include "shell/win32/zovan_window_win32.h"
 
 namespace zovan::shell {
@@ -15,11 +14,8 @@ struct DesktopShell::Impl {
 };
 
 // The dark look and the green accent are the shell's own colours (theme_colours.h), drawn by
-// the window itself; there is no toolkit-wide theme to set. Standard output is set up here,
-// before the threads that write to it start.
-DesktopShell::DesktopShell(ControlState& state) : impl_(std::make_unique<Impl>(Impl{state})) {
-  win32::use_utf8_line_feed_output();
-}
+// the window itself; there is no toolkit-wide theme to set.
+DesktopShell::DesktopShell(ControlState& state) : impl_(std::make_unique<Impl>(Impl{state})) {}
 
 DesktopShell::~DesktopShell() = default;
 

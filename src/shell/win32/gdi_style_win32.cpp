@@ -8,6 +8,7 @@
 
 #include "platform/win32_text.h"
 #include "shell/fallback_tray_image.h"
+#include "shell/win32/embedded_icon_win32.h"
 #include "shell/window_texts.h"
 
 namespace zovan::shell::win32 {
@@ -57,6 +58,14 @@ Icon load_icon_file(int size) {
   const std::wstring path = platform::win32::to_utf16(texts::icon_file);
   return Icon(static_cast<HICON>(
       LoadImageW(nullptr, path.c_str(), IMAGE_ICON, size, size, LR_LOADFROMFILE)));
+}
+
+Icon load_program_icon(int size) {
+  if (Icon from_file = load_icon_file(size)) return from_file;
+  // Shared icons from resources must not be destroyed; without LR_SHARED each load is our own.
+  return Icon(static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
+                                            MAKEINTRESOURCEW(ZOVAN_ICON_RESOURCE), IMAGE_ICON, size,
+                                            size, LR_DEFAULTCOLOR)));
 }
 
 Icon make_fallback_icon() {

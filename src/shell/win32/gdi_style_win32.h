@@ -28,6 +28,10 @@ void use_dark_title_bar(HWND window);
 // zovan_logo.ico from the working directory at `size` pixels; null when it cannot be read.
 Icon load_icon_file(int size);
 
+// The icon file as above, else the icon built into the program; null when neither is there (a
+// test program built without the resources).
+Icon load_program_icon(int size);
+
 // The fallback tray image as an icon.
 Icon make_fallback_icon();
 

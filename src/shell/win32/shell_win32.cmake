@@ -7,4 +7,4 @@ target_sources(zovan_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/usage_dialog_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/zovan_window_win32.cpp)
 target_link_libraries(zovan_shell PUBLIC user32 gdi32 shell32)
-# The program stays a console program: the diagnostic lines go to standard output.
+# The program is a windowed one; standard_output_win32.cpp finds its diagnostic lines a place.

@@ -14,7 +14,7 @@ using Menu = platform::win32::UniqueHandle<HMENU, &::DestroyMenu>;
 }  // namespace
 
 TrayIcon::TrayIcon(HWND window) {
-  image_ = load_icon_file(GetSystemMetrics(SM_CXSMICON));
+  image_ = load_program_icon(GetSystemMetrics(SM_CXSMICON));
   if (!image_) image_ = make_fallback_icon();
   data_.cbSize = sizeof(data_);
   data_.hWnd = window;

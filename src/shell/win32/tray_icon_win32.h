@@ -18,8 +18,8 @@ inline constexpr UINT quit_command = 2;
 // One icon in the notification area, removed when destroyed. Its messages go to `window`.
 class TrayIcon {
  public:
-  // Reads zovan_logo.ico afresh, or draws the fallback image. Throws std::runtime_error when the
-  // notification area refuses the icon.
+  // Reads zovan_logo.ico afresh, or takes the program's own icon, or draws the fallback image.
+  // Throws std::runtime_error when the notification area refuses the icon.
   explicit TrayIcon(HWND window);
   ~TrayIcon();
   TrayIcon(const TrayIcon&) = delete;
@@ -29,6 +29,7 @@ class TrayIcon {
   void add_again();
   // Shows the two-item menu at the pointer and returns the chosen command, 0 for none.
   UINT show_menu() const;
+  HICON image() const { return image_.get(); }
 
  private:
   NOTIFYICONDATAW data_{};

@@ -84,9 +84,9 @@ ZovanWindow::ZovanWindow(ControlState& state, HINSTANCE instance)
       0, 0, window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(button_id)), instance, nullptr);
   place_widgets();
   use_dark_title_bar(window_);
-  // The window keeps the system's icon when the file is missing or unreadable.
-  window_icon_big_ = load_icon_file(GetSystemMetrics(SM_CXICON));
-  window_icon_small_ = load_icon_file(GetSystemMetrics(SM_CXSMICON));
+  // The file first; where it is missing or unreadable, the program's own icon.
+  window_icon_big_ = load_program_icon(GetSystemMetrics(SM_CXICON));
+  window_icon_small_ = load_program_icon(GetSystemMetrics(SM_CXSMICON));
   if (window_icon_big_)
     SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(window_icon_big_.get()));
   if (window_icon_small_)

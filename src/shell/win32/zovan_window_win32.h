@@ -27,6 +27,8 @@ class ZovanWindow {
   HWND handle() const { return window_; }
   HWND info_button() const { return button_; }
   ShellState state() const { return lifecycle_.state(); }
+  // The icon shown while the window is hidden; null while it is shown.
+  const TrayIcon* tray_icon() const { return tray_icon_.get(); }
 
  private:
   static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
