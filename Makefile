@@ -3,6 +3,7 @@
 #   make run      build and start the program: the program's own dependencies only
 #   make build    the program, the tests and the benchmarks: also the test tools
 #   make test     build, then run every test
+#   make package  the .deb, in build-package/
 PRESET ?= linux
 # After the normal suite, `make test` runs it again under these sanitizers (empty: skip them).
 SANITIZERS ?= address thread
@@ -10,7 +11,7 @@ SANITIZERS ?= address thread
 # not install; an existing tree keeps what it has, and `make build` turns them on.
 RUN_CONFIG = $(if $(wildcard build/CMakeCache.txt),,-DZOVAN_BUILD_TESTS=OFF -DZOVAN_BUILD_BENCH=OFF)
 
-.PHONY: deps build test run clean
+.PHONY: deps build test run package clean
 
 deps:
 	bash scripts/install-deps.sh test
@@ -29,5 +30,10 @@ run:
 	cmake --build --preset $(PRESET) --target zovan
 	bash scripts/run.sh
 
+package:
+	bash scripts/install-deps.sh package
+	cmake --preset package
+	cmake --build --preset package --target package
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan build-package

@@ -72,6 +72,10 @@ run+=(
   # the window's emoji, and Nimbus Sans, which fontconfig gives for "Helvetica", its font
   fonts-noto-color-emoji fonts-urw-base35
 )
+run+=(
+  # the menu icons, cut from zovan_logo.ico at build time
+  icoutils
+)
 if [[ -z "${DISPLAY:-}" ]]; then
   # Without a display `make run` starts the program on a virtual desktop (scripts/run.sh).
   run+=(xvfb x11-xserver-utils dbus-daemon trayer)
