@@ -166,7 +166,7 @@ boost::json::object run_pillow(const std::vector<Frame>& frames, int repeats) {
       std::filesystem::temp_directory_path() / ("zovan-frame-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::string command =
-      "/usr/bin/python3 " ZOVAN_PILLOW_PIPELINE_SCRIPT " " + std::to_string(repeats);
+      ZOVAN_PYTHON " " ZOVAN_PILLOW_PIPELINE_SCRIPT " " + std::to_string(repeats);
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const auto path = dir / ("frame" + std::to_string(i) + ".bgra");
     std::ofstream(path, std::ios::binary)
@@ -346,7 +346,7 @@ class PillowWorker {
     }
     const std::string width = std::to_string(f.width), height = std::to_string(f.height);
     const std::string path = path_.string();
-    const char* argv[] = {"/usr/bin/python3",
+    const char* argv[] = {ZOVAN_PYTHON,
                           ZOVAN_PILLOW_PIPELINE_SCRIPT,
                           "--serve",
                           width.c_str(),

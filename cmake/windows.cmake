@@ -18,23 +18,12 @@ if(MSVC)
   return()
 endif()
 
-# Debian has no mingw builds of the Boost libraries, only the host's headers. The compiler gets
-# them through a folder that holds nothing but a link to /usr/include/boost: putting /usr/include
-# itself on its path would hand it the host's C library headers.
-set(ZOVAN_BOOST_INCLUDE ${CMAKE_BINARY_DIR}/boost-include)
-file(MAKE_DIRECTORY ${ZOVAN_BOOST_INCLUDE})
-file(CREATE_LINK /usr/include/boost ${ZOVAN_BOOST_INCLUDE}/boost SYMBOLIC)
-
-add_library(zovan_boost_headers INTERFACE)
-target_include_directories(zovan_boost_headers SYSTEM INTERFACE ${ZOVAN_BOOST_INCLUDE})
-# Asio's Windows sockets.
-target_link_libraries(zovan_boost_headers INTERFACE ws2_32 mswsock)
-
-# Boost.JSON and Boost.URL in their header-only form: their sources compiled once, here.
-add_library(zovan_boost_json_url STATIC ${PROJECT_SOURCE_DIR}/src/platform/win32/boost_json_url_win32.cpp)
-target_link_libraries(zovan_boost_json_url PUBLIC zovan_boost_headers)
-
-add_library(Boost::headers ALIAS zovan_boost_headers)
-add_library(Boost::boost ALIAS zovan_boost_headers)
-add_library(Boost::json ALIAS zovan_boost_json_url)
-add_library(Boost::url ALIAS zovan_boost_json_url)
+# Debian has no mingw builds of Boost: scripts/build-windows-deps.sh builds JSON and URL from the
+# Linux build's Boost sources with Boost's own CMake build, and installs them with the headers of
+# Beast and Asio into the prefix, where these packages are found.
+find_package(boost_json CONFIG REQUIRED)
+find_package(boost_url CONFIG REQUIRED)
+find_package(boost_asio CONFIG REQUIRED)
+find_package(boost_beast CONFIG REQUIRED)
+# Asio's Windows sockets, for every target that reaches Asio through Boost.JSON's include path.
+target_link_libraries(Boost::json INTERFACE Boost::asio Boost::beast ws2_32 mswsock)

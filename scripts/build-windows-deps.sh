@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows (mingw-w64) static libraries that Debian does not package for mingw:
-# libjpeg-turbo, Highway and Google Benchmark, from Debian's own source packages, with cmake/mingw-w64-x86_64.cmake.
+# libjpeg-turbo, Highway, Google Benchmark and Boost (JSON and URL compiled, Beast and Asio
+# headers), from Debian's own source packages, with cmake/mingw-w64-x86_64.cmake.
 #
 #   scripts/build-windows-deps.sh            build what is missing, print the prefix
 #
@@ -47,9 +48,10 @@ ensure_deb_src() {
 }
 
 # Fetches and unpacks one source package into $cache/src, once per version; prints its folder.
+# The version is the release's newest unless given.
 fetch_source() {
-  local package="$1" version dir
-  version="$(apt-cache showsrc "$package" | awk '/^Version:/ { print $2; exit }')"
+  local package="$1" version="${2:-}" dir
+  [[ -n "$version" ]] || version="$(apt-cache showsrc "$package" | awk '/^Version:/ { print $2; exit }')"
   [[ -n "$version" ]] || { echo "build-windows-deps: no source package $package" >&2; exit 1; }
   dir="$cache/src/$package-$version"
   if [[ ! -f "$dir/.unpacked" ]]; then
@@ -83,10 +85,21 @@ flock 9
 command -v dpkg-source >/dev/null || "${sudo[@]}" apt-get install -y -qq dpkg-dev
 ensure_deb_src
 
+# The Boost of the Linux build (the source package of the installed Boost.URL headers), so that
+# both programs are built against the same one.
+boost_source() {
+  dpkg-query -W -f='${db:Status-Abbrev} ${source:Package} ${source:Version}\n' 'libboost-url1.*-dev' \
+    2>/dev/null | awk '$1 == "ii" { print $2, $3 }' | sort -V | tail -n1
+}
+read -r boost_package boost_version <<<"$(boost_source)" || true
+[[ -n "${boost_package:-}" ]] ||
+  { echo "build-windows-deps: Boost.URL's headers are not installed (scripts/install-deps.sh)" >&2; exit 1; }
+
 jpeg_src="$(fetch_source libjpeg-turbo)"
 hwy_src="$(fetch_source highway)"
 bench_src="$(fetch_source benchmark)"
-wanted="$(basename "$jpeg_src") $(basename "$hwy_src") $(basename "$bench_src") $(sha256sum "$toolchain" "$0" | awk '{print $1}' | tr '\n' ' ')"
+boost_src="$(fetch_source "$boost_package" "$boost_version")"
+wanted="$(basename "$jpeg_src") $(basename "$hwy_src") $(basename "$bench_src") $(basename "$boost_src") $(sha256sum "$toolchain" "$0" | awk '{print $1}' | tr '\n' ' ')"
 if [[ -f "$prefix/.built" && "$(cat "$prefix/.built")" == "$wanted" ]]; then
   echo "$prefix"
   exit 0
@@ -104,5 +117,9 @@ build_cmake highway "$hwy_src" -DCMAKE_INSTALL_LIBDIR=lib \
 build_cmake benchmark "$bench_src" -DCMAKE_INSTALL_LIBDIR=lib -DGIT_VERSION="${bench_src##*-}" \
   -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF \
   -DBENCHMARK_ENABLE_INSTALL=ON -DBENCHMARK_INSTALL_DOCS=OFF
+# Boost's own CMake build, limited to what the program uses and what that needs: JSON and URL
+# compiled (Boost 1.83 ships URL only that way), the headers of these and of Beast and Asio.
+build_cmake boost "$boost_src" -DBOOST_INCLUDE_LIBRARIES="json;url;beast;asio" \
+  -DBOOST_INSTALL_LAYOUT=system -DBUILD_TESTING=OFF
 echo "$wanted" >"$prefix/.built"
 echo "$prefix"

@@ -22,4 +22,4 @@ exec unshare --map-root-user --net sh -c '
   ip addr add 192.168.1.50/24 dev lo
   ip route add default dev lo src 192.168.1.50
   exec "$ZOVAN_ROOT/tests/support/virtual-desktop" run --tray -- \
-    /usr/bin/python3 "$ZOVAN_ROOT/scripts/screenshots.py" "$ZOVAN_ROOT" "$ZOVAN_SHOTS"'
+    "${ZOVAN_PYTHON:-python3}" "$ZOVAN_ROOT/scripts/screenshots.py" "$ZOVAN_ROOT" "$ZOVAN_SHOTS"'

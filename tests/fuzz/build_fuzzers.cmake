@@ -1,9 +1,9 @@
-# Configures and builds tests/fuzz/project with Debian's clang++, apart from the main build.
+# Configures and builds tests/fuzz/project with the release's clang++, apart from the main build.
 # Run as: cmake -DSOURCE=<project dir> -DBINARY=<build dir> -DGENERATOR=<name> -P build_fuzzers.cmake
-find_program(clangxx NAMES clang++ clang++-14)
+find_program(clangxx NAMES clang++)
 if(NOT clangxx)
   message(FATAL_ERROR "clang++ not found: the fuzz targets need Debian's clang and "
-                      "libclang-rt-14-dev (scripts/install-deps.sh installs both)")
+                      "libclang-rt-dev (scripts/install-deps.sh installs both)")
 endif()
 
 execute_process(

@@ -61,7 +61,7 @@ class PillowReference : public ::testing::Test {
     const auto dir =
         std::filesystem::path(::testing::TempDir()) / ("pillow_half." + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string command = "/usr/bin/python3 " ZOVAN_PILLOW_HALF_SCRIPT;
+    std::string command = ZOVAN_PYTHON " " ZOVAN_PILLOW_HALF_SCRIPT;
     for (std::size_t i = 0; i < std::size(resize_cases); ++i) {
       const auto& c = resize_cases[i];
       inputs_.push_back(synthetic_frame(c.kind, c.width, c.height, std::uint32_t(i + 1)));

@@ -82,7 +82,7 @@ class PillowWeights : public ::testing::Test {
     const auto dir = std::filesystem::path(::testing::TempDir()) /
                      ("pillow_weights." + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::string command = "/usr/bin/python3 " ZOVAN_PILLOW_WEIGHTS_SCRIPT;
+    std::string command = ZOVAN_PYTHON " " ZOVAN_PILLOW_WEIGHTS_SCRIPT;
     for (const int size : sizes) {
       command += " " + std::to_string(size) + " " + std::to_string(size / 2) + " " +
                  (dir / std::to_string(size)).string();

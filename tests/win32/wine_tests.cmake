@@ -51,7 +51,7 @@ function(zovan_wine_e2e name layout)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/e2e)
   set_tests_properties(${name} PROPERTIES
     FIXTURES_REQUIRED windows_cross_build RESOURCE_LOCK "wine_prefix;port5000;port5555"
-    ENVIRONMENT "ZOVAN_HELPER_DIR=$<TARGET_FILE_DIR:send_close_request>"
+    ENVIRONMENT "ZOVAN_HELPER_DIR=$<TARGET_FILE_DIR:send_close_request>;ZOVAN_PYTHON=${ZOVAN_PYTHON}"
     TIMEOUT 900)
 endfunction()
 

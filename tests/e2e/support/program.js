@@ -15,6 +15,8 @@ const { io } = require('socket.io-client');
 const programPath = process.env.ZOVAN_PROGRAM ||
   path.resolve(__dirname, '../../../build/bin/zovan');
 const underWine = process.env.ZOVAN_E2E_PLATFORM === 'wine';
+// The Python with Pillow that CMake found; the tray driver and the colour check run under it.
+const python = process.env.ZOVAN_PYTHON || 'python3';
 // The X helpers of the Linux build (input recorder, window closer), beside the Linux program.
 const helperDir = process.env.ZOVAN_HELPER_DIR || path.dirname(programPath);
 // Where each of the program's monitors is on the X screen, in the program's order.
@@ -163,7 +165,7 @@ class InputRecorder {
 function chooseTrayItem(item) {
   const driver = path.resolve(__dirname, '../../shell/tray_driver.py');
   const args = [driver, '--bin-dir', helperDir, ...(underWine ? ['--wine'] : []), item];
-  return new Promise((resolve, reject) => execFile('/usr/bin/python3', args,
+  return new Promise((resolve, reject) => execFile(python, args,
     (error, stdout, stderr) => (error ? reject(new Error(stderr || error.message)) : resolve())));
 }
 
@@ -215,7 +217,7 @@ function meanColour(bytes) {
   const script = 'import sys,io\nfrom PIL import Image, ImageStat\n' +
     'im = Image.open(io.BytesIO(sys.stdin.buffer.read())).convert("RGB")\n' +
     'print(" ".join(str(round(v)) for v in ImageStat.Stat(im).mean))';
-  const out = execFileSync('/usr/bin/python3', ['-c', script], { input: bytes });
+  const out = execFileSync(python, ['-c', script], { input: bytes });
   return out.toString().trim().split(' ').map(Number);
 }
 

@@ -1,0 +1,21 @@
+# Cuts the images of an .ico into PNG files, one folder per size: OUT/<W>x<H>/zovan.png.
+# Run as: cmake -DICOTOOL=<icotool> -DICO=<file.ico> -DOUT=<dir> -P zovan_icons.cmake
+# (icotool extracts all images well, but its size filters pick the wrong image of some files, so
+# everything is extracted and sorted by the sizes in the names it gives.)
+set(scratch ${OUT}/extracted)
+file(REMOVE_RECURSE ${scratch})
+file(MAKE_DIRECTORY ${scratch})
+execute_process(COMMAND ${ICOTOOL} --extract --output=${scratch} ${ICO} RESULT_VARIABLE extracted)
+if(NOT extracted EQUAL 0)
+  message(FATAL_ERROR "icotool could not extract the images of ${ICO}")
+endif()
+file(GLOB pngs ${scratch}/*.png)
+foreach(png IN LISTS pngs)
+  get_filename_component(name ${png} NAME)
+  if(NOT name MATCHES "_([0-9]+x[0-9]+)x[0-9]+\\.png$")
+    message(FATAL_ERROR "unexpected file name from icotool: ${name}")
+  endif()
+  file(MAKE_DIRECTORY ${OUT}/${CMAKE_MATCH_1})
+  file(COPY_FILE ${png} ${OUT}/${CMAKE_MATCH_1}/zovan.png)
+endforeach()
+file(REMOVE_RECURSE ${scratch})
