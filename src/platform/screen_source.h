@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,6 +33,10 @@ struct CapturedImage {
   // True only when the grabber knows these are the pixels of its previous grab, of the same
   // region, unchanged since: whatever was made of that grab still holds.
   bool unchanged = false;
+  // Where these pixels may differ from the grabber's previous grab of the same region, in this
+  // image's coordinates (rectangles may overlap); every other pixel is that grab's. Nothing here
+  // when the grabber cannot say: then anything may have changed. Empty when `unchanged`.
+  std::optional<std::vector<CaptureRegion>> changed;
 };
 
 // One grabber: used only by the thread that opened it; closing is destruction.

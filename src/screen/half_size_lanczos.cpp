@@ -24,18 +24,33 @@ void check_half_size_input(std::size_t bytes, int width, int height) {
 const Yuv420Image& HalfSizeLanczos::resize_to_yuv420(std::span<const std::uint8_t> bgra, int width,
                                                      int height, const RowsReady& rows_ready) {
   check_half_size_input(bgra.size(), width, height);
-  if (!plan_ || width != plan_->in_width || height != plan_->in_height) {
-    prepare(width, height);
-  }
+  const OutputSpan all{0, plan_for(width, height).out_height};
+  return remake_rows(bgra, width, height, {&all, 1}, rows_ready);
+}
+
+const Yuv420Image& HalfSizeLanczos::remake_rows(std::span<const std::uint8_t> bgra, int width,
+                                                int height, std::span<const OutputSpan> rows,
+                                                const RowsReady& rows_ready) {
+  check_half_size_input(bgra.size(), width, height);
+  plan_for(width, height);
   ring_.start(bgra.data());
-  for (int y = 0; y < yuv_.height;) {
-    y += make_rows(y);
-    // Luma rows are final in pairs, so every even count of rows made is, as is the end.
-    if (rows_ready && (y % 2 == 0 || y == yuv_.height)) {
-      rows_ready(yuv_, y);
+  for (const OutputSpan& span : rows) {
+    for (int y = span.begin; y < span.end;) {
+      y += make_rows(y);
+      // Luma rows are final in pairs, so every even count of rows made is, as is the end.
+      if (rows_ready && (y % 2 == 0 || y == yuv_.height)) {
+        rows_ready(yuv_, y);
+      }
     }
   }
   return yuv_;
+}
+
+const HalfSizePlan& HalfSizeLanczos::plan_for(int width, int height) {
+  if (!plan_ || width != plan_->in_width || height != plan_->in_height) {
+    prepare(width, height);
+  }
+  return *plan_;
 }
 
 void HalfSizeLanczos::prepare(int width, int height) {

@@ -28,6 +28,17 @@ class HalfSizeLanczos {
   const Yuv420Image& resize_to_yuv420(std::span<const std::uint8_t> bgra, int width, int height,
                                       const RowsReady& rows_ready = {});
 
+  // As resize_to_yuv420, but makes only the output rows of `rows` (sorted, disjoint, each
+  // beginning on an even row and ending on one or at the height); the planes' other rows keep
+  // what the previous call for this size left there. `rows_ready` hears the rows from the top
+  // that are final, counting the ones kept, after each pair made.
+  const Yuv420Image& remake_rows(std::span<const std::uint8_t> bgra, int width, int height,
+                                 std::span<const OutputSpan> rows, const RowsReady& rows_ready);
+
+  // The plan for frames of this size, which the next call for it uses. Throws
+  // std::invalid_argument when half of either side is 0 pixels.
+  const HalfSizePlan& plan_for(int width, int height);
+
  private:
   void prepare(int width, int height);
   // Makes output row y, and y + 1 with it where they are paired; returns the rows made.

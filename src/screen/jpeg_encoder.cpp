@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -19,8 +20,7 @@
 namespace zovan::screen {
 namespace {
 
-// Luma rows of one row of 4:2:0 MCUs, which is also the unit the rows are transformed in.
-constexpr int band_rows = 16;
+constexpr int band_rows = jpeg_band_rows;
 
 int round_up(int n, int multiple) { return (n + multiple - 1) / multiple * multiple; }
 
@@ -44,6 +44,13 @@ struct JpegEncoder::Codec {
   // Per component: its blocks across and down, the coefficients, its quantiser.
   std::array<int, 3> blocks_across{}, blocks_down{};
   std::array<jvirt_barray_ptr, 3> coefficients{};
+  // The coefficients of the frame being made, and after it of the last one finished, which the
+  // library's arrays do not outlive; rows of `kept_across` blocks, whole MCUs as in the library.
+  std::array<std::vector<JCOEF>, 3> kept{};
+  std::array<int, 3> kept_across{};
+  int kept_width = 0, kept_height = 0;
+  bool kept_valid = false;   // `kept` holds the last frame finished, of kept_width x kept_height
+  std::vector<char> remake;  // per band: transform it in this frame
   std::array<kernels::QuantDivisors, 2> divisors{};
   std::array<int, 3> table_of{};
   // The edge block of a row whose width it overhangs, its samples past the edge repeating the
@@ -54,8 +61,14 @@ struct JpegEncoder::Codec {
   std::string reason();
   [[noreturn]] void fail();
   void set_up(const Yuv420Image& image);
+  void keep_size_of(const Yuv420Image& image);
   void transform_bands(const Yuv420Image& image, int rows);
   void transform_band(const Yuv420Image& image);
+  JBLOCKROW kept_row(int ci, int block_row) {
+    return reinterpret_cast<JBLOCKROW>(kept[ci].data() +
+                                       std::size_t(block_row) * kept_across[ci] * DCTSIZE2);
+  }
+  void hand_over_kept();
   void transform_row(const std::uint8_t* const* rows, int width, int ci, JBLOCKROW out);
 
   // libjpeg's callbacks.
@@ -108,6 +121,7 @@ void JpegEncoder::Codec::fail() {
   const std::string why = reason();
   jpeg_abort_compress(&cinfo);
   open = false;
+  kept_valid = false;
   throw std::runtime_error("JPEG encoding failed: " + why);
 }
 
@@ -137,12 +151,26 @@ std::span<const std::uint8_t> JpegEncoder::encode(const Yuv420Image& image) {
   return finish();
 }
 
-void JpegEncoder::start(const Yuv420Image& image) {
+void JpegEncoder::start(const Yuv420Image& image) { start_frame(image, {}, false); }
+
+bool JpegEncoder::keeps_frame_of(int width, int height) const {
+  const Codec& c = *codec_;
+  return c.kept_valid && !c.open && c.kept_width == width && c.kept_height == height;
+}
+
+void JpegEncoder::start_changed(const Yuv420Image& image, std::span<const OutputSpan> changed) {
+  start_frame(image, changed, keeps_frame_of(image.width, image.height));
+}
+
+void JpegEncoder::start_frame(const Yuv420Image& image, std::span<const OutputSpan> changed,
+                              bool partial) {
   Codec& c = *codec_;
   if (c.open) {
     jpeg_abort_compress(&c.cinfo);
     c.open = false;
   }
+  // Until this frame is finished, the kept coefficients are a mix of two frames.
+  c.kept_valid = false;
   // Frames of a size mostly stay under a quarter of a byte a pixel; a larger one grows the
   // buffer once, and it stays grown.
   const std::size_t expected = std::size_t(image.width) * image.height / 4 + 4096;
@@ -153,8 +181,29 @@ void JpegEncoder::start(const Yuv420Image& image) {
     c.fail();
   }
   c.set_up(image);
+  c.keep_size_of(image);
+  c.remake.assign(std::size_t(c.bands), partial ? 0 : 1);
+  for (const OutputSpan& rows : partial ? changed : std::span<const OutputSpan>()) {
+    const int begin = std::max(rows.begin, 0), end = std::min(rows.end, image.height);
+    for (int band = begin / band_rows; band * band_rows < end; ++band) {
+      c.remake[std::size_t(band)] = 1;
+    }
+  }
   c.open = true;
   c.next_band = 0;
+}
+
+void JpegEncoder::Codec::keep_size_of(const Yuv420Image& image) {
+  if (kept_width == image.width && kept_height == image.height) {
+    return;
+  }
+  for (int ci = 0; ci < 3; ++ci) {
+    const int mcu_blocks = ci == 0 ? 2 : 1;
+    kept_across[ci] = round_up(blocks_across[ci], mcu_blocks);
+    kept[ci].assign(std::size_t(kept_across[ci]) * bands * mcu_blocks * DCTSIZE2, 0);
+  }
+  kept_width = image.width;
+  kept_height = image.height;
 }
 
 void JpegEncoder::Codec::set_up(const Yuv420Image& image) {
@@ -199,8 +248,11 @@ void JpegEncoder::rows_ready(const Yuv420Image& image, int rows) {
 void JpegEncoder::Codec::transform_bands(const Yuv420Image& image, int rows) {
   // The last band runs past the bottom; it takes the last row again for the rows it lacks.
   while (open && next_band < bands &&
-         ((next_band + 1) * band_rows <= rows || rows == image.height)) {
-    transform_band(image);
+         (!remake[std::size_t(next_band)] || (next_band + 1) * band_rows <= rows ||
+          rows == image.height)) {
+    if (remake[std::size_t(next_band)]) {
+      transform_band(image);
+    }
     ++next_band;
   }
 }
@@ -212,9 +264,6 @@ void JpegEncoder::Codec::transform_band(const Yuv420Image& image) {
   for (int ci = 0; ci < 3; ++ci) {
     const int block_rows = ci == 0 ? 2 : 1;
     const int first_row = next_band * block_rows;
-    JBLOCKARRAY out =
-        (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), coefficients[ci],
-                                         JDIMENSION(first_row), JDIMENSION(block_rows), TRUE);
     const int stride = ci == 0 ? image.luma_stride : image.chroma_stride;
     const int last_row = ci == 0 ? image.height - 1 : chroma_rows - 1;
     // Block rows wholly below the image are made up by the library's coder.
@@ -224,7 +273,7 @@ void JpegEncoder::Codec::transform_band(const Yuv420Image& image) {
         const int row = std::min((first_row + y) * DCTSIZE + r, last_row);
         rows[r] = planes[ci]->data() + std::size_t(row) * stride;
       }
-      transform_row(rows, ci == 0 ? image.width : chroma_width, ci, out[y]);
+      transform_row(rows, ci == 0 ? image.width : chroma_width, ci, kept_row(ci, first_row + y));
     }
   }
 }
@@ -248,15 +297,39 @@ void JpegEncoder::Codec::transform_row(const std::uint8_t* const* rows, int widt
   kernels::transform_blocks(edge_rows, 1, quant, out[whole]);
 }
 
+// The library's arrays live only as long as one frame, so each frame's coefficients are made in
+// `kept` and copied over whole: a frame that changed in a few bands keeps the others'.
+void JpegEncoder::Codec::hand_over_kept() {
+  for (int ci = 0; ci < 3; ++ci) {
+    const int block_rows = ci == 0 ? 2 : 1;
+    const std::size_t row_bytes = std::size_t(kept_across[ci]) * sizeof(JBLOCK);
+    for (int band = 0; band < bands; ++band) {
+      JBLOCKARRAY out = (*cinfo.mem->access_virt_barray)(
+          reinterpret_cast<j_common_ptr>(&cinfo), coefficients[ci], JDIMENSION(band * block_rows),
+          JDIMENSION(block_rows), TRUE);
+      for (int y = 0; y < block_rows; ++y) {
+        std::memcpy(out[y], kept_row(ci, band * block_rows + y), row_bytes);
+      }
+    }
+  }
+}
+
 std::span<const std::uint8_t> JpegEncoder::finish() {
   Codec& c = *codec_;
   if (setjmp(c.failed) != 0) {
     c.fail();
   }
-  // The coder reads every band's coefficients; before all are written the library refuses,
-  // which throws above.
+  if (!c.open) {
+    // As the library would refuse a frame never started or already finished.
+    throw std::runtime_error("JPEG encoding failed: no frame was started");
+  }
+  // Before every band is transformed the library refuses, which throws above.
+  if (c.next_band == c.bands) {
+    c.hand_over_kept();
+  }
   jpeg_finish_compress(&c.cinfo);
   c.open = false;
+  c.kept_valid = true;
   return {c.buffer.data(), c.buffer.size() - c.destination.free_in_buffer};
 }
 

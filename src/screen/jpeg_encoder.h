@@ -4,12 +4,16 @@
 #include <memory>
 #include <span>
 
+#include "screen/half_size_plan.h"
 #include "screen/yuv420_image.h"
 
 namespace zovan::screen {
 
 // Quality of every streamed frame on the IJG 1..100 scale.
 inline constexpr int frame_jpeg_quality = 35;
+
+// Luma rows of one row of 4:2:0 MCUs: the unit the rows are transformed and kept in.
+inline constexpr int jpeg_band_rows = 16;
 
 // Encodes YCbCr 4:2:0 images as baseline JFIF with libjpeg-turbo, into one buffer kept from frame
 // to frame. Taking planes skips the library's own colour conversion and downsampling, which the
@@ -35,7 +39,18 @@ class JpegEncoder {
   void rows_ready(const Yuv420Image& image, int rows);
   std::span<const std::uint8_t> finish();
 
+  // Whether the coefficients of the last frame finished are kept for frames of this size, so
+  // that start_changed can take one.
+  bool keeps_frame_of(int width, int height) const;
+  // As start, for a frame that differs from the last one finished only in the luma rows of
+  // `changed` (sorted, disjoint): only the bands those reach are transformed as their rows are
+  // said to be ready, the others keep the last frame's coefficients. Where keeps_frame_of is
+  // false for the image's size, every band is transformed, as by start.
+  void start_changed(const Yuv420Image& image, std::span<const OutputSpan> changed);
+
  private:
+  void start_frame(const Yuv420Image& image, std::span<const OutputSpan> changed, bool partial);
+
   struct Codec;
   std::unique_ptr<Codec> codec_;
 };

@@ -1,5 +1,6 @@
 #include "screen/row_ring.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "screen/horizontal_kernels.h"
@@ -60,6 +61,8 @@ const std::int16_t* const* RowRing::inputs_of(int y, int extra) {
   // A frame out of every cache is out of the TLB as well: a demand read of each page walks the
   // page tables that far before the prefetches reach it.
   constexpr int touch_rows_ahead = 2 * fetch_rows_ahead;
+  // Rows above this window are never needed again: a frame remade only in places skips them.
+  next_row_ = std::max(next_row_, first);
   for (; next_row_ < first + count; ++next_row_) {
     const std::uint8_t* row = source_ + next_row_ * row_bytes;
     if (next_row_ + touch_rows_ahead < height) {

@@ -22,7 +22,8 @@ class RowRing {
   void start(const std::uint8_t* bgra);
 
   // The resampled input rows of output row y and `extra` rows after them, made as far as they
-  // are not yet: rows[t] is vertical.first[y] + t. Valid until the next call.
+  // are not yet: rows[t] is vertical.first[y] + t. Valid until the next call. Calls go down the
+  // frame; rows between two calls' windows are skipped.
   const std::int16_t* const* inputs_of(int y, int extra);
 
   // Elements between the red, green and blue planes of a row.

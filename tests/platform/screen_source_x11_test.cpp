@@ -1,7 +1,9 @@
 #include "platform/x11/screen_source_x11.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -133,6 +135,72 @@ TEST_P(X11ScreenSourceTest, SaysAGrabIsUnchangedOnlyWhileNothingWasDrawnOnItsReg
   for (int i = 0; i < 45; ++i) fresh += source_->grab(monitors[1]).unchanged ? 0 : 1;
   EXPECT_GE(fresh, 2);
   EXPECT_LE(fresh, 5);
+}
+
+// Whether every pixel of `area` lies in one of `rectangles`.
+bool covered(const std::vector<CaptureRegion>& rectangles, const CaptureRegion& area) {
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    for (int x = area.left; x < area.left + area.width; ++x) {
+      bool in = false;
+      for (const auto& r : rectangles) {
+        in = in || (x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height);
+      }
+      if (!in) return false;
+    }
+  }
+  return true;
+}
+
+TEST_P(X11ScreenSourceTest, SaysWhereAGrabChangedAndHasEveryPixelOfTheScreenAsItIsNow) {
+  std::vector<unsigned long> windows;
+  for (int i = 0; i < 12; ++i)
+    windows.push_back(desk_.show_window(40 + 150 * i, 300, 9, 7, on_first));
+  const auto first = desk_.show_window(100, 200, 50, 40, on_first);
+  const auto monitors = source_->monitors();
+  ASSERT_EQ(monitors.size(), 3u);
+  EXPECT_FALSE(source_->grab(monitors[1]).changed) << "the first grab has nothing to differ from";
+  const auto still = source_->grab(monitors[1]);
+  ASSERT_TRUE(still.changed);
+  EXPECT_TRUE(still.changed->empty());
+
+  // What a grabber opened now reads, pixel for pixel.
+  const auto expect_screen_as_now = [&](const CapturedImage& image, const char* after) {
+    const auto fresh = open_x11_screen_source(GetParam());
+    const auto now = fresh->grab(monitors[1]);
+    ASSERT_EQ(image.pixels.size(), now.pixels.size());
+    EXPECT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), now.pixels.begin()))
+        << "after " << after;
+  };
+
+  desk_.recolour(first, on_second);
+  desk_.show_window(1920 + 300, 500, 60, 30, on_second);  // on the other monitor
+  auto image = source_->grab(monitors[1]);
+  EXPECT_EQ(hex(rgb_at(image, 100, 200)), hex(on_second));
+  expect_screen_as_now(image, "one window changed");
+  // Only the shared-memory grabber reads pieces; through requests every grab is whole, as it is
+  // when the server cannot see this process's memory (the test's run in an IPC namespace).
+  if (GetParam() == PixelTransfer::requests_only) {
+    EXPECT_FALSE(image.changed);
+  } else if (image.changed || !std::getenv("ZOVAN_TEST_NO_SHARED_MEMORY")) {
+    ASSERT_TRUE(image.changed);
+    EXPECT_TRUE(covered(*image.changed, {100, 200, 50, 40}));
+    EXPECT_FALSE(covered(*image.changed, {1000, 800, 1, 1}));
+    for (const auto& r : *image.changed) {
+      EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.left + r.width <= 1920 && r.top + r.height <= 1080)
+          << ::testing::PrintToString(r);
+    }
+  }
+
+  // More pieces than it reads one by one: one rectangle around them.
+  for (const auto window : windows) desk_.recolour(window, on_second);
+  image = source_->grab(monitors[1]);
+  expect_screen_as_now(image, "twelve windows changed");
+  if (image.changed) {
+    EXPECT_EQ(image.changed->size(), 1u);
+    EXPECT_TRUE(covered(*image.changed, {40, 300, 9, 7}));
+    EXPECT_TRUE(covered(*image.changed, {40 + 150 * 11, 300, 9, 7}));
+  }
+  EXPECT_EQ(hex(rgb_at(image, 40 + 150 * 11 + 8, 306)), hex(on_second));
 }
 
 struct ClipCase {

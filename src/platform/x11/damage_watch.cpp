@@ -1,5 +1,6 @@
 #include "platform/x11/damage_watch.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/x11/x11_error_trap.h"
@@ -7,10 +8,17 @@
 namespace zovan::platform::x11 {
 namespace {
 
-bool meet(const XRectangle& r, const CaptureRegion& area) {
-  const std::int64_t left = std::int64_t{area.left}, top = std::int64_t{area.top};
-  return r.x < left + area.width && left < r.x + std::int64_t{r.width} && r.y < top + area.height &&
-         top < r.y + std::int64_t{r.height};
+// The part of `r` inside `area`, from the area's top left corner; nothing when they do not meet.
+std::optional<CaptureRegion> part_inside(const XRectangle& r, const CaptureRegion& area) {
+  const std::int64_t left = std::max<std::int64_t>(r.x, area.left);
+  const std::int64_t top = std::max<std::int64_t>(r.y, area.top);
+  const std::int64_t right =
+      std::min<std::int64_t>(std::int64_t{r.x} + r.width, std::int64_t{area.left} + area.width);
+  const std::int64_t bottom =
+      std::min<std::int64_t>(std::int64_t{r.y} + r.height, std::int64_t{area.top} + area.height);
+  if (right <= left || bottom <= top) return std::nullopt;
+  return CaptureRegion{static_cast<int>(left - area.left), static_cast<int>(top - area.top),
+                       static_cast<int>(right - left), static_cast<int>(bottom - top)};
 }
 
 }  // namespace
@@ -44,8 +52,9 @@ void DamageWatch::stop_watching() {
   parts_ = 0;
 }
 
-bool DamageWatch::changed_since_last_look(const CaptureRegion& area) {
-  if (damage_ == 0) return true;
+std::optional<std::vector<CaptureRegion>> DamageWatch::changes_since_last_look(
+    const CaptureRegion& area) {
+  if (damage_ == 0) return std::nullopt;
   XRectangle* rectangles = nullptr;
   int count = 0;
   const auto error = run_trapping_errors(display_, [&] {
@@ -57,17 +66,18 @@ bool DamageWatch::changed_since_last_look(const CaptureRegion& area) {
   XEvent notice;
   while (XCheckTypedEvent(display_, event_base_ + XDamageNotify, &notice)) {
   }
+  std::optional<std::vector<CaptureRegion>> changes;
   // A failed fetch (no list at all: an empty one is still an allocation) proves nothing.
-  bool changed = rectangles == nullptr;
   if (error) {
     stop_watching();
-    changed = true;
-  }
-  for (int i = 0; i < count && rectangles != nullptr && !changed; ++i) {
-    changed = meet(rectangles[i], area);
+  } else if (rectangles != nullptr) {
+    changes.emplace();
+    for (int i = 0; i < count; ++i) {
+      if (const auto part = part_inside(rectangles[i], area)) changes->push_back(*part);
+    }
   }
   if (rectangles != nullptr) XFree(rectangles);
-  return changed;
+  return changes;
 }
 
 }  // namespace zovan::platform::x11

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <vector>
+
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
@@ -19,9 +22,10 @@ class DamageWatch {
   DamageWatch(const DamageWatch&) = delete;
   DamageWatch& operator=(const DamageWatch&) = delete;
 
-  // Whether anything inside `area` may have been drawn since the previous call, or since the
-  // watch was made. Forgets all damage seen so far, wherever it was.
-  bool changed_since_last_look(const CaptureRegion& area);
+  // The parts of `area` that may have been drawn on since the previous call, or since the watch
+  // was made, in coordinates from its top left corner (disjoint; none when nothing was); nothing
+  // when that is not known. Forgets all damage seen so far, wherever it was.
+  std::optional<std::vector<CaptureRegion>> changes_since_last_look(const CaptureRegion& area);
 
  private:
   void stop_watching();

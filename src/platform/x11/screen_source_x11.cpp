@@ -67,6 +67,7 @@ class X11ScreenSource final : public ScreenSource {
   ~X11ScreenSource() override {
     const auto lock = lock_x11_extensions();
     damage_.reset();
+    patches_.reset();
     shm_.reset();
     plain_.reset();
     display_.reset();
@@ -104,37 +105,92 @@ class X11ScreenSource final : public ScreenSource {
     }
     // Looked at before the pixels are read, so whatever is drawn meanwhile counts next time.
     if (!damage_) damage_.emplace(display_.get());  // grabbers that only count monitors need none
-    const bool changed = damage_->changed_since_last_look(*part);
-    if (!changed && last_ && last_->region == region && last_->part == *part &&
+    const auto changes = damage_->changes_since_last_look(*part);
+    if (changes && last_ && last_->region == region && last_->part == *part &&
         last_->reuses < max_reuses) {
-      ++last_->reuses;
-      CapturedImage same = last_->image;
-      same.unchanged = true;
-      return same;
+      if (changes->empty()) {
+        ++last_->reuses;
+        CapturedImage same = last_->image;
+        same.unchanged = true;
+        same.changed.emplace();
+        return same;
+      }
+      if (last_->in_shared_memory) {
+        return patched(*changes);
+      }
     }
     last_.reset();  // until this read succeeds, nothing is known to hold
-    const CapturedImage image = read_as_bgra(region, *part);
-    last_ = LastGrab{region, *part, image, 0};
+    bool in_shared_memory = false;
+    const CapturedImage image = read_as_bgra(region, *part, in_shared_memory);
+    last_ = LastGrab{region, *part, image, 0, in_shared_memory};
     return image;
   }
 
  private:
-  // A grab handed out again because nothing was drawn on its region since.
+  // A grab handed out again, or read again only where something was drawn on its region since.
   struct LastGrab {
     CaptureRegion region;
     CaptureRegion part;
     CapturedImage image;
     int reuses = 0;
+    bool in_shared_memory = false;  // its pixels are shm_'s, which only a full read overwrites
   };
   // Damage covers what X clients draw; a fresh read now and then also catches pixels changed
   // behind the server's back (a driver scanning out a client's buffer directly).
   static constexpr int max_reuses = 19;
+  // Each piece read is a round trip; past this many, one rectangle around them all is read.
+  static constexpr std::size_t max_pieces = 8;
 
-  CapturedImage read_as_bgra(const CaptureRegion& region, const CaptureRegion& part) {
+  // The last grab with `changes` (inside it, in its coordinates) read again into its pixels.
+  CapturedImage patched(std::vector<CaptureRegion> changes) {
+    if (changes.size() > max_pieces) {
+      changes = {bounds_of(changes)};
+    }
+    const CaptureRegion part = last_->part;
+    try {
+      if (!patches_ || patches_->width() != part.width || patches_->height() != part.height) {
+        patches_.reset();
+        patches_.emplace(display_.get(), visual_, depth_, part.width, part.height);
+      }
+      for (const CaptureRegion& r : changes) {
+        const XImage& piece =
+            patches_->read_area(root_, part.left + r.left, part.top + r.top, r.width, r.height);
+        if (!is_bgra_layout(piece)) {
+          throw std::runtime_error("the X server sent the pixels of " + describe(r) +
+                                   " in another layout than the screen's");
+        }
+        paste_bgra(piece, shm_->image(), r.left, r.top);
+      }
+    } catch (...) {
+      last_.reset();  // the pixels are now partly new: only a full read is known to hold
+      patches_.reset();
+      throw;
+    }
+    ++last_->reuses;
+    CapturedImage image = last_->image;
+    image.changed = std::move(changes);
+    return image;
+  }
+
+  static CaptureRegion bounds_of(const std::vector<CaptureRegion>& rectangles) {
+    int left = rectangles.front().left, top = rectangles.front().top;
+    int right = left + rectangles.front().width, bottom = top + rectangles.front().height;
+    for (const CaptureRegion& r : rectangles) {
+      left = std::min(left, r.left);
+      top = std::min(top, r.top);
+      right = std::max(right, r.left + r.width);
+      bottom = std::max(bottom, r.top + r.height);
+    }
+    return {left, top, right - left, bottom - top};
+  }
+
+  CapturedImage read_as_bgra(const CaptureRegion& region, const CaptureRegion& part,
+                             bool& in_shared_memory) {
     const XImage& image = read(part);
     const auto bytes = static_cast<std::size_t>(region.width) * region.height * 4;
     if (part == region && is_bgra_layout(image) && image.bytes_per_line == region.width * 4) {
       // The server's own rows already have the promised layout: hand them out without a copy.
+      in_shared_memory = use_shm_;
       return {
           region.width, region.height, {reinterpret_cast<const std::uint8_t*>(image.data), bytes}};
     }
@@ -197,8 +253,9 @@ class X11ScreenSource final : public ScreenSource {
   int depth_;
   bool randr_monitors_;
   bool use_shm_;
-  std::optional<ShmImage> shm_;  // kept while captures keep their size
-  ImageHandle plain_;            // the last XGetImage answer
+  std::optional<ShmImage> shm_;      // kept while captures keep their size
+  std::optional<ShmImage> patches_;  // where the changed pieces of a grab arrive
+  ImageHandle plain_;                // the last XGetImage answer
   std::vector<std::uint8_t> converted_;
   std::optional<DamageWatch> damage_;
   std::optional<LastGrab> last_;

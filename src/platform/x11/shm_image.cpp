@@ -58,6 +58,8 @@ void ShmSegment::remove_when_detached() {
 
 ShmImage::ShmImage(Display* display, Visual* visual, int depth, int width, int height)
     : display_(display),
+      visual_(visual),
+      depth_(depth),
       image_(create_image(display, visual, depth, &info_, width, height)),
       segment_(image_bytes(*image_)) {
   info_.shmid = segment_.id();
@@ -76,13 +78,32 @@ ShmImage::~ShmImage() {
   if (attached_) XShmDetach(display_, &info_);
 }
 
-void ShmImage::read(Drawable drawable, int x, int y) {
+void ShmImage::read(Drawable drawable, int x, int y) { read_into(*image_, drawable, x, y); }
+
+const XImage& ShmImage::read_area(Drawable drawable, int x, int y, int width, int height) {
+  if (!area_ || area_->width != width || area_->height != height) {
+    area_.reset();
+    // Only a description of the segment's memory, which destroying it leaves alone.
+    area_.reset(create_image(display_, visual_, depth_, &info_, width, height));
+    area_->data = segment_.address();
+  }
+  if (width > image_->width || height > image_->height ||
+      image_bytes(*area_) > image_bytes(*image_)) {
+    throw std::runtime_error("cannot copy " + std::to_string(width) + "x" + std::to_string(height) +
+                             " pixels into a shared-memory image of " +
+                             std::to_string(this->width()) + "x" + std::to_string(this->height()));
+  }
+  read_into(*area_, drawable, x, y);
+  return *area_;
+}
+
+void ShmImage::read_into(XImage& image, Drawable drawable, int x, int y) {
   const auto error = run_trapping_errors(
-      display_, [&] { XShmGetImage(display_, drawable, image_.get(), x, y, AllPlanes); });
+      display_, [&] { XShmGetImage(display_, drawable, &image, x, y, AllPlanes); });
   if (error) {
-    throw std::runtime_error("the X server refused to copy " + std::to_string(width()) + "x" +
-                             std::to_string(height()) + " pixels at " + std::to_string(x) + "," +
-                             std::to_string(y) + ": " + error->description);
+    throw std::runtime_error("the X server refused to copy " + std::to_string(image.width) + "x" +
+                             std::to_string(image.height) + " pixels at " + std::to_string(x) +
+                             "," + std::to_string(y) + ": " + error->description);
   }
 }
 

@@ -49,10 +49,21 @@ class ShmImage {
   // must lie inside the drawable. Throws std::runtime_error when the server refuses.
   void read(Drawable drawable, int x, int y);
 
+  // Fills the image's memory with the `width` x `height` pixels of `drawable` from (x, y) instead,
+  // rows as the server lays them out for that width, and describes them; valid until the next
+  // read. The area must fit in the image and lie inside the drawable. Throws
+  // std::runtime_error when the server refuses.
+  const XImage& read_area(Drawable drawable, int x, int y, int width, int height);
+
  private:
+  void read_into(XImage& image, Drawable drawable, int x, int y);
+
   Display* display_;
+  Visual* visual_;
+  int depth_;
   XShmSegmentInfo info_{};
   ImageHandle image_;  // its pixel pointer borrows segment_'s mapping
+  ImageHandle area_;   // the last read_area's, over the same memory
   ShmSegment segment_;
   bool attached_ = false;
 };

@@ -72,4 +72,13 @@ void copy_as_bgra(const XImage& image, std::span<std::uint8_t> picture, int pict
   }
 }
 
+void paste_bgra(const XImage& piece, const XImage& picture, int x, int y) {
+  const auto row_bytes = static_cast<std::size_t>(piece.width) * 4;
+  for (int row = 0; row < piece.height; ++row) {
+    std::memcpy(picture.data + static_cast<std::size_t>(y + row) * picture.bytes_per_line +
+                    static_cast<std::size_t>(x) * 4,
+                piece.data + static_cast<std::size_t>(row) * piece.bytes_per_line, row_bytes);
+  }
+}
+
 }  // namespace zovan::platform::x11

@@ -17,4 +17,8 @@ bool is_bgra_layout(const XImage& image);
 void copy_as_bgra(const XImage& image, std::span<std::uint8_t> picture, int picture_width, int x,
                   int y);
 
+// Copies `piece` into the pixel memory of `picture`, its top left pixel landing at column `x`,
+// row `y`; both in the layout is_bgra_layout accepts, the piece inside the picture.
+void paste_bgra(const XImage& piece, const XImage& picture, int x, int y);
+
 }  // namespace zovan::platform::x11
