@@ -13,7 +13,7 @@ cd "$root"
 
 prefix="$(bash scripts/build-windows-deps.sh | tail -n 1)"
 mkdir -p "$scratch/deps" "$scratch/other"
-ln -s "$prefix" "$scratch/deps/prefix-2"
+ln -s "$prefix" "$scratch/deps/prefix-3"
 ln -s "$prefix" "$scratch/other/prefix"
 
 # The folder the build found libjpeg-turbo's package in.
@@ -40,7 +40,7 @@ expect_under() {
 }
 
 ZOVAN_WIN_DEPS="$scratch/deps" configure "$scratch/from-env"
-expect_under "$scratch/from-env" "$scratch/deps/prefix-2"
+expect_under "$scratch/from-env" "$scratch/deps/prefix-3"
 
 ZOVAN_WIN_DEPS="$scratch/deps" configure "$scratch/from-option" \
   -DZOVAN_WIN_DEPS_PREFIX="$scratch/other/prefix"
@@ -48,10 +48,10 @@ expect_under "$scratch/from-option" "$scratch/other/prefix"
 
 # Without either, the deps script's default cache.
 env -u ZOVAN_WIN_DEPS HOME="$scratch/home" bash -c 'mkdir -p "$HOME/.cache/zovan-win-deps" &&
-  ln -s "$0" "$HOME/.cache/zovan-win-deps/prefix-2"' "$prefix"
+  ln -s "$0" "$HOME/.cache/zovan-win-deps/prefix-3"' "$prefix"
 env -u ZOVAN_WIN_DEPS HOME="$scratch/home" cmake --preset windows-cross -B "$scratch/default" \
   >"$scratch/default.log" 2>&1 || { cat "$scratch/default.log" >&2; exit 1; }
-expect_under "$scratch/default" "$scratch/home/.cache/zovan-win-deps/prefix-2"
+expect_under "$scratch/default" "$scratch/home/.cache/zovan-win-deps/prefix-3"
 
 ((status == 0)) && rm -rf "$scratch"
 exit "$status"
