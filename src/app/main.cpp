@@ -11,6 +11,7 @@
 #include "core/diagnostics.h"
 #include "net/discovery.h"
 #include "net/event_server.h"
+#include "platform/descriptor_limit.h"
 #include "platform/dpi.h"
 #include "platform/input_injection.h"
 #include "platform/raw_keyboard.h"
@@ -26,6 +27,7 @@ using namespace zovan;
 // Everything here lives until the process ends: nothing is torn down at exit.
 [[noreturn]] void start_up() {
   platform::make_process_dpi_aware();
+  platform::raise_descriptor_limit();
 
   static net::EventServer server;
 

@@ -21,15 +21,30 @@ namespace {
 // closed; frames (newest wins) never pile up, so this only guards against a stuck client.
 constexpr std::size_t outbox_max_packets = 1024;
 constexpr std::size_t outbox_min_bytes = 8 * 1024 * 1024;
-// Events waiting for the handler pool, per connection, before the client counts as flooding.
+// Events waiting for the handler pool, per connection, before the client counts as flooding;
+// and their bytes, per connection and for all together. A phone's events are a few hundred
+// bytes each, so only a flood comes near these.
 constexpr std::size_t max_pending_events = 4096;
+constexpr std::size_t min_pending_bytes = 4 * 1024 * 1024;
+constexpr std::size_t min_pending_bytes_in_all = 32 * 1024 * 1024;
+
+// One event may carry max_payload bytes of text and as many again of placed attachments.
+std::size_t pending_bytes(const EventServerOptions& options) {
+  return std::max(min_pending_bytes, 4 * options.max_payload);
+}
+std::size_t pending_bytes_in_all(const EventServerOptions& options) {
+  return std::max(min_pending_bytes_in_all, 8 * pending_bytes(options));
+}
 
 engine_io::ServerSettings engine_settings(const EventServerOptions& options) {
   return {options.ping_interval,
           options.ping_timeout,
           options.max_payload,
           options.origins,
-          {outbox_max_packets, std::max(outbox_min_bytes, 4 * options.max_payload)}};
+          {outbox_max_packets, std::max(outbox_min_bytes, 4 * options.max_payload)},
+          {options.max_sessions_per_peer, options.max_unjoined_sessions_per_peer,
+           options.max_unjoined_sessions, options.limit_loopback_peers},
+          options.write_stall_limit};
 }
 
 }  // namespace
@@ -37,12 +52,12 @@ engine_io::ServerSettings engine_settings(const EventServerOptions& options) {
 struct EventServer::Impl {
   explicit Impl(EventServerOptions chosen)
       : options(chosen),
-        dispatcher(chosen.handler_threads),
+        dispatcher(chosen.handler_threads, pending_bytes_in_all(chosen)),
         engine(context, engine_settings(chosen), [this] {
           return std::make_unique<socket_io::Connection>(
               dispatcher, audience,
               socket_io::ConnectionSettings{options.connect_timeout, options.max_payload,
-                                            max_pending_events});
+                                            max_pending_events, pending_bytes(options)});
         }) {}
 
   EventServerOptions options;

@@ -28,6 +28,15 @@ struct EventServerOptions {
   std::size_t max_payload = 1'000'000;  // bytes, of one polling body or one WebSocket message
   std::chrono::milliseconds connect_timeout{45'000};  // to join the namespace after the handshake
   OriginPolicy origins = OriginPolicy::local_network;
+  // Sessions one address may hold, and those not yet joined, per address and in all. Loopback
+  // peers count only in the total unless `limit_loopback_peers`: on one machine the peers are
+  // many local clients, not one host on the network.
+  std::size_t max_sessions_per_peer = 16;
+  std::size_t max_unjoined_sessions_per_peer = 8;
+  std::size_t max_unjoined_sessions = 128;
+  bool limit_loopback_peers = false;
+  // A WebSocket whose peer takes no byte of a write for this long is closed.
+  std::chrono::milliseconds write_stall_limit{60'000};
   std::size_t io_threads = 1;
   std::size_t handler_threads = 4;
 };

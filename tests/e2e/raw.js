@@ -4,10 +4,11 @@
 const http = require('node:http');
 const WebSocket = require('ws');
 
-function request(server, method, path, { headers = {}, body } = {}) {
+// `localAddress` picks the peer address the server sees, such as another of 127.0.0.0/8.
+function request(server, method, path, { headers = {}, body, localAddress } = {}) {
   return new Promise((resolve, reject) => {
     const req = http.request({ host: '127.0.0.1', port: server.port, method, path, headers,
-                               agent: false }, (res) => {
+                               localAddress, agent: false }, (res) => {
       let text = '';
       res.setEncoding('utf8');
       res.on('data', (chunk) => { text += chunk; });

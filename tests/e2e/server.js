@@ -2,13 +2,17 @@
 // by its PID. The binary comes from ZOVAN_TEST_SERVER, set by CTest.
 'use strict';
 const { spawn } = require('node:child_process');
+const fs = require('node:fs');
 const { io } = require('socket.io-client');
 
 const binary = process.env.ZOVAN_TEST_SERVER;
 
-async function startServer(args = []) {
+// `limits`: prlimit options the server starts under, such as ['--nofile=64'].
+async function startServer(args = [], { limits = [] } = {}) {
   if (!binary) throw new Error('ZOVAN_TEST_SERVER is not set (run through ctest)');
-  const child = spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = limits.length
+    ? spawn('prlimit', [...limits, binary, ...args], { stdio: ['ignore', 'pipe', 'pipe'] })
+    : spawn(binary, args, { stdio: ['ignore', 'pipe', 'pipe'] });
   const server = { child, stderr: '', port: 0 };
   child.stderr.setEncoding('utf8');
   child.stderr.on('data', (text) => { server.stderr += text; });
@@ -57,4 +61,10 @@ async function until(predicate, ms = 3000, what = 'condition') {
   }
 }
 
-module.exports = { startServer, connect, closeAll, next, until };
+// The server's resident memory now, in kB.
+function residentKb(pid) {
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+  return Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]);
+}
+
+module.exports = { startServer, connect, closeAll, next, until, residentKb };

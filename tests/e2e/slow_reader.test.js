@@ -2,16 +2,10 @@
 // stays flat, the reading client still gets everything meant for it, and a stuck client's
 // in-order backlog is cut off by closing it.
 'use strict';
-const fs = require('node:fs');
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, connect, closeAll, next, until } = require('./server');
+const { startServer, connect, closeAll, next, until, residentKb } = require('./server');
 const { joinedWebSocket } = require('./raw');
-
-function residentKb(pid) {
-  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
-  return Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]);
-}
 
 test('slow reader', async (t) => {
   // A long heartbeat keeps the stuck client's session open for the whole test.

@@ -3,7 +3,8 @@
 // reached them.
 //
 // Options: --ping-interval MS --ping-timeout MS --connect-timeout MS --max-payload BYTES
-//          --origins any|local --io-threads N
+//          --origins any|local --io-threads N --sessions-per-peer N --unjoined-per-peer N
+//          --unjoined N --limit-loopback 0|1 --stall-limit MS
 //
 // Handlers:
 //   echo {..}          emits "echo" with the argument as it arrived: {"arg": value}
@@ -53,6 +54,16 @@ zovan::net::EventServerOptions parse_options(int argc, char** argv) {
       options.connect_timeout = std::chrono::milliseconds(std::stol(value));
     } else if (name == "--max-payload") {
       options.max_payload = std::stoul(value);
+    } else if (name == "--sessions-per-peer") {
+      options.max_sessions_per_peer = std::stoul(value);
+    } else if (name == "--unjoined-per-peer") {
+      options.max_unjoined_sessions_per_peer = std::stoul(value);
+    } else if (name == "--unjoined") {
+      options.max_unjoined_sessions = std::stoul(value);
+    } else if (name == "--limit-loopback") {
+      options.limit_loopback_peers = value == "1";
+    } else if (name == "--stall-limit") {
+      options.write_stall_limit = std::chrono::milliseconds(std::stol(value));
     } else if (name == "--io-threads") {
       options.io_threads = std::stoul(value);
     } else if (name == "--origins") {

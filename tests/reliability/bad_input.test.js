@@ -7,8 +7,13 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const {
   Program, WebSocket, sleep, eio, frameWatcher, request, errorBody, pollingSession,
-  joinedWebSocket, closedWithin, rawConnection, rawWebSocket, clientFrame, waitFor,
+  joinedWebSocket, closedWithin, rawConnection, rawWebSocket, clientFrame, waitFor, centrePointer,
 } = require('./support');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { execFileSync, spawn } = require('node:child_process');
+const { connectClient } = require('../e2e/support/program');
 
 const maxPayload = 1_000_000;
 // An event no handler knows, padded so its whole packet text is `size` bytes.
@@ -16,6 +21,165 @@ function paddedPacket(prefix, size) {
   const head = `${prefix}["no_such_event",{"pad":"`;
   return head + 'x'.repeat(size - head.length - 3) + '"}]';
 }
+
+// ---- Hostile clients: a session torn down behind a stuck write, memory one connection claims,
+// a handshake flood, descriptors held by idle peers, foreign Host names. Each row checks that the
+// program lives, that another client still receives frames and moves the pointer within a
+// second, that resident memory stays under `hostileResidentBound`, and that the program's new
+// lines are single short ones. A program of its own, started with a soft descriptor limit of 256
+// under its hard one, as some systems start programs.
+const hostileResidentBound = 200 * 1024 * 1024;  // bytes; the program idles near 50 MB
+const hostileLongestLine = 300;
+const hostileSoftDescriptors = 256;
+
+function statusField(pid, field) {
+  const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+  return Number(new RegExp(`${field}:\\s+(\\d+) kB`).exec(status)[1]) * 1024;
+}
+
+// [soft, hard] of the program's open-file limit.
+function descriptorLimits(pid) {
+  const line = fs.readFileSync(`/proc/${pid}/limits`, 'utf8').split('\n')
+    .find((l) => l.startsWith('Max open files'));
+  return line.split(/\s+/).slice(3, 5).map(Number);
+}
+
+// Alternating full-screen noise on the virtual desktop, so that every frame is large.
+function showNoise(dir) {
+  const images = ['a', 'b'].map((name) => {
+    const file = path.join(dir, `${name}.png`);
+    execFileSync('convert', ['-size', '1920x1080', 'xc:', '+noise', 'Random', file]);
+    return file;
+  });
+  return spawn('animate', ['-delay', '5', '-geometry', '+0+0', ...images], { stdio: 'ignore' });
+}
+
+// Resolves once the program's bytes queued to the client on `port` stop growing: its frame
+// write waits on a client that does not read.
+async function writeStuckTo(port) {
+  let last = -1;
+  await waitFor(() => {
+    const line = execFileSync('ss', ['-tnH', 'state', 'established', `dport = :${port}`]).toString();
+    const queued = Number(line.trim().split(/\s+/)[1] || 0);
+    const still = queued > 0 && queued === last;
+    last = queued;
+    return still;
+  }, 'a frame write stuck behind a client that does not read', 10_000, 300);
+}
+
+test('hostile clients', async (t) => {
+  const hard = Number(execFileSync('sh', ['-c', 'ulimit -Hn']).toString());
+  const program = await Program.start({ limits: [`--nofile=${hostileSoftDescriptors}:${hard}`] });
+  const watcher = await frameWatcher();
+  const mover = await connectClient({ transports: ['websocket'] });
+  t.after(async () => { watcher.close(); mover.close(); await program.stop(); });
+  let peakResident = 0;
+
+  async function served(what, outBefore, errBefore) {
+    assert.equal(program.exit, null, `the program ended after ${what}`);
+    for (const line of [...program.lines.slice(outBefore), ...program.errorLines.slice(errBefore)]) {
+      assert.doesNotMatch(line, /[\x00-\x1f\x7f]/, `${what}: ${JSON.stringify(line)}`);
+      assert.ok(line.length <= hostileLongestLine, `${what}: a line of ${line.length} characters`);
+    }
+    await watcher.framesAfter(what);
+    centrePointer();
+    mover.emit('mouse_move', { dx: 7, dy: 3 });
+    await waitFor(() => /x:967 y:543 /.test(execFileSync('xdotool', ['getmouselocation']).toString()),
+                  `a pointer move by another client after ${what}`, 1000, 10);
+    peakResident = Math.max(peakResident, statusField(program.child.pid, 'VmRSS'));
+    assert.ok(peakResident < hostileResidentBound, `${what}: ${peakResident} bytes resident`);
+  }
+
+  // Runs `attack`, then the checks every row ends with.
+  async function row(what, attack) {
+    await t.test(what, async () => {
+      const outBefore = program.lines.length;
+      const errBefore = program.errorLines.length;
+      await attack({ errBefore });
+      await served(what, outBefore, errBefore);
+    });
+  }
+
+  await row('the descriptor limit is raised to the hard one', async () => {
+    assert.deepEqual(descriptorLimits(program.child.pid), [hard, hard]);
+  });
+
+  await row('more idle connections than the starting descriptor limit', async () => {
+    const idle = await Promise.all(Array.from({ length: hostileSoftDescriptors + 50 },
+                                              () => rawConnection()));
+    // A client that comes now is served like the others.
+    const late = await connectClient({ transports: ['websocket'] });
+    await new Promise((resolve) => late.once('screen_frame', resolve));
+    late.close();
+    for (const socket of idle) socket.destroy();
+  });
+
+  await row('an undecodable message behind a stuck frame write', async () => {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'zovan-noise-'));
+    const noise = showNoise(dir);
+    try {
+      const stuck = await joinedWebSocket();
+      stuck._socket.pause();
+      await writeStuckTo(stuck._socket.localPort);
+      stuck.send('');
+      await sleep(300);
+      stuck._socket.resume();
+      assert.notEqual(await closedWithin(stuck, 3000), 'open');
+    } finally {
+      process.kill(noise.pid, 'SIGTERM');
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  await row('large events waiting behind a slow one', async ({ errBefore }) => {
+    const ws = await joinedWebSocket();
+    // Typing holds the connection's queue while the rest pile up behind it.
+    ws.send(`42["type_text",{"text":"${'a'.repeat(2000)}"}]`);
+    const pad = 'x'.repeat(990_000);
+    for (let i = 0; i < 30; i++) ws.send(`42${i + 1}["no_such_event",{"pad":"${pad}"}]`);
+    assert.notEqual(await closedWithin(ws, 5000), 'open');
+    assert.ok(program.errorLines.slice(errBefore)
+      .some((l) => /too many bytes of events waiting for their handlers/.test(l)));
+  });
+
+  await row('one attachment named by every placeholder', async ({ errBefore }) => {
+    const ws = await joinedWebSocket();
+    const placeholder = '{"_placeholder":true,"num":0}';
+    // 560 kB sent; placed, it would be 1 GB.
+    ws.send(`451-["no_such_event",[${Array(2000).fill(placeholder).join(',')}]]`);
+    ws.send(Buffer.alloc(500_000, 0x41));
+    assert.notEqual(await closedWithin(ws, 3000), 'open');
+    assert.ok(program.errorLines.slice(errBefore)
+      .some((l) => /placeholders expand past the payload limit/.test(l)));
+  });
+
+  await row('a flood of handshakes never used, from one address', async ({ errBefore }) => {
+    let refused = 0;
+    for (let round = 0; round < 40; round++) {
+      const answers = await Promise.all(Array.from({ length: 50 }, () =>
+        request('GET', eio('transport=polling'), { localAddress: '127.0.0.2' })));
+      refused += answers.filter((a) => a.status === 503).length;
+    }
+    assert.ok(refused >= 2000 - 128, `${refused} of 2000 refused`);
+    // One line a second at most tells of them.
+    const lines = program.errorLines.slice(errBefore).filter((l) => l.includes('refused a session'));
+    assert.ok(lines.length >= 1 && lines.length <= 10, lines.join('\n'));
+    // A client from another address gets in at once.
+    const late = await connectClient({ transports: ['polling'] });
+    await new Promise((resolve) => late.once('screen_frame', resolve));
+    late.close();
+  });
+
+  await row('a page on a name that points here', async () => {
+    const answer = await request('GET', eio('transport=polling'),
+                                 { headers: { host: 'evil.example:5000', origin: 'http://evil.example:5000' } });
+    assert.equal(answer.status, 403);
+    assert.equal(answer.headers['access-control-allow-origin'], undefined);
+  });
+
+  t.diagnostic(`peak resident memory over the rows: ${Math.round(peakResident / 1024 / 1024)} MB, ` +
+               `high-water mark ${Math.round(statusField(program.child.pid, 'VmHWM') / 1024 / 1024)} MB`);
+});
 
 test('bad input', async (t) => {
   const program = await Program.start();

@@ -53,6 +53,10 @@ http::Response too_large_answer(const http::Request& head) {
   return answer(head, bhttp::status::payload_too_large, "Payload Too Large", "text/plain");
 }
 
+http::Response busy_answer(const http::Request& head) {
+  return answer(head, bhttp::status::service_unavailable, "Too many sessions", "text/plain");
+}
+
 http::Response not_found_answer(const http::Request& head) {
   // Nothing outside the endpoint is meant for pages, not even the refusal.
   return answer(head, bhttp::status::not_found, "Not Found", "text/plain", Cors::withhold);

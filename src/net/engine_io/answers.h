@@ -18,6 +18,8 @@ http::Response error_answer(const http::Request& head, ErrorCode code);
 http::Response preflight_answer(const http::Request& head);
 // 413 to a polling body over the payload limit.
 http::Response too_large_answer(const http::Request& head);
+// 503 to a handshake over the session limits; the client tries again later.
+http::Response busy_answer(const http::Request& head);
 // 404 to anything outside the Engine.IO path, without CORS headers.
 http::Response not_found_answer(const http::Request& head);
 

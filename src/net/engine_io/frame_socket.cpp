@@ -44,8 +44,12 @@ void FrameSocket::write_next() {
                asio::buffer(*current_->message)};
   }
   const std::size_t total = asio::buffer_size(buffers);
-  // Asio's default completion condition offers the kernel at most 64 KB per call.
-  const auto until_all_written = [total](const beast::error_code& error, std::size_t written) {
+  last_progress_ = std::chrono::steady_clock::now();
+  // Asio's default completion condition offers the kernel at most 64 KB per call. Asked after
+  // each partial write, so it also notes that the peer took some bytes.
+  const auto until_all_written = [this, total](const beast::error_code& error,
+                                               std::size_t written) {
+    if (written > 0) last_progress_ = std::chrono::steady_clock::now();
     return error ? std::size_t{0} : total - written;
   };
   // The handler keeps its owner, and so this socket, alive until it has run.

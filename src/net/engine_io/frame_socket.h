@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -38,6 +39,10 @@ class FrameSocket {
   next_layer_type& next_layer() noexcept { return socket_; }
   const next_layer_type& next_layer() const noexcept { return socket_; }
 
+  // When the peer last took bytes: the start of the write under way, or its last partial
+  // write. A write that stalls past a limit means a peer that no longer reads.
+  std::chrono::steady_clock::time_point last_progress() const { return last_progress_; }
+
   // Queues `text` as one WebSocket text message; `done` runs once all of it is written (or the
   // write failed), with the byte count including the frame header.
   void write_text(SharedText text, WriteDone done);
@@ -74,6 +79,7 @@ class FrameSocket {
   next_layer_type socket_;
   std::deque<Write> waiting_;
   std::optional<Write> current_;  // holds the bytes being written; its handler is in the write
+  std::chrono::steady_clock::time_point last_progress_ = std::chrono::steady_clock::now();
 };
 
 // Closing the connection the way the WebSocket stream does for a plain TCP socket.

@@ -45,7 +45,10 @@ std::string_view target_of(const http::Request& head) {
 }  // namespace
 
 Server::Server(asio::io_context& context, ServerSettings settings, ListenerFactory make_listener)
-    : context_(context), settings_(settings), make_listener_(std::move(make_listener)) {
+    : context_(context),
+      settings_(settings),
+      make_listener_(std::move(make_listener)),
+      registry_(std::make_shared<SessionRegistry>(settings.session_limits)) {
   // Read once: the names a Host header may give besides addresses and localhost. Without one
   // only those pass.
   boost::system::error_code error;
@@ -53,7 +56,8 @@ Server::Server(asio::io_context& context, ServerSettings settings, ListenerFacto
   if (error) own_host_name_.clear();
 }
 
-std::optional<http::Response> Server::screen(const http::Request& head) {
+std::optional<http::Response> Server::screen(const http::Request& head,
+                                             const http::PeerAddress& peer) {
   const auto host = header(head, bhttp::field::host).value_or("");
   if (settings_.origins == OriginPolicy::local_network && !host_allowed(host, own_host_name_)) {
     write_event_report("refused a request for host '" + printable(host) + "'");
@@ -70,6 +74,13 @@ std::optional<http::Response> Server::screen(const http::Request& head) {
   if (!parsed.query) return error_answer(head, parsed.error);
   if (auto error = check_session(head, *parsed.query, boost::beast::websocket::is_upgrade(head))) {
     return error_answer(head, *error);
+  }
+  // Refused before a WebSocket handshake is spent on it; creating the session checks again.
+  if (!parsed.query->sid) {
+    if (const auto admission = registry_->check(peer); admission != Admission::admitted) {
+      report_refusal(peer, admission);
+      return busy_answer(head);
+    }
   }
   return std::nullopt;
 }
@@ -93,13 +104,36 @@ std::optional<ErrorCode> Server::check_session(const http::Request& head, const 
   return std::nullopt;
 }
 
-std::shared_ptr<Session> Server::create_session() {
+std::shared_ptr<Session> Server::create_session(const http::PeerAddress& peer) {
   auto session = std::make_shared<Session>(
       asio::make_strand(context_), new_session_id(),
       SessionSettings{settings_.ping_interval, settings_.ping_timeout, settings_.outbox_limits},
       registry_, make_listener_());
-  registry_->add(session);
+  auto added = registry_->add(session, peer);
+  if (added.admission != Admission::admitted) {
+    report_refusal(peer, added.admission);
+    return nullptr;
+  }
+  if (added.evicted) added.evicted->close_later({});
   return session;
+}
+
+void Server::report_refusal(const http::PeerAddress& peer, Admission why) {
+  std::lock_guard lock(report_mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - last_refusal_report_ < std::chrono::seconds(1)) {
+    ++refusals_unreported_;
+    return;
+  }
+  std::string line = "refused a session from " + peer.to_string() +
+                     (why == Admission::peer_full ? ": too many sessions from that address"
+                                                  : ": too many sessions waiting to join");
+  if (refusals_unreported_ > 0) {
+    line += " (" + std::to_string(refusals_unreported_) + " more refused before this one)";
+  }
+  write_event_report(line);
+  last_refusal_report_ = now;
+  refusals_unreported_ = 0;
 }
 
 std::string Server::open_packet(const std::string& sid, bool offer_upgrade) const {
@@ -108,13 +142,16 @@ std::string Server::open_packet(const std::string& sid, bool offer_upgrade) cons
   return encode_packet({PacketType::open, encode_open_data(sid, handshake), false});
 }
 
-void Server::upgrade(boost::beast::tcp_stream stream, http::Request head) {
+void Server::upgrade(boost::beast::tcp_stream stream, http::Request head,
+                     const http::PeerAddress& peer) {
   const auto query = parse_request_query(target_of(head)).query;
   if (!query) return;  // screen let it through, so this does not happen
-  auto socket = std::make_shared<WebSocketTransport>(std::move(stream), settings_.max_payload);
-  socket->accept(std::move(head), [this, socket, sid = query->sid] {
+  auto socket = std::make_shared<WebSocketTransport>(std::move(stream), settings_.max_payload,
+                                                     settings_.write_stall_limit);
+  socket->accept(std::move(head), [this, socket, peer, sid = query->sid] {
     if (!sid) {
-      auto session = create_session();
+      auto session = create_session(peer);
+      if (!session) return socket->close();
       auto packet = std::make_shared<const std::string>(open_packet(session->sid(), false));
       return session->open_websocket(socket, std::move(packet));
     }
@@ -135,11 +172,12 @@ http::Response Server::body_too_large(const http::Request& head) {
   return too_large_answer(head);
 }
 
-void Server::handle(http::Request request, http::Reply reply) {
+void Server::handle(http::Request request, const http::PeerAddress& peer, http::Reply reply) {
   const auto query = parse_request_query(target_of(request)).query;
   if (!query) return reply(error_answer(request, ErrorCode::bad_request));
   if (!query->sid) {
-    auto session = create_session();
+    auto session = create_session(peer);
+    if (!session) return reply(busy_answer(request));
     session->open_polling();
     return reply(
         ok_answer(request, open_packet(session->sid(), true), "text/plain; charset=UTF-8"));

@@ -148,6 +148,10 @@ void Session::send_newest(std::string_view slot, SharedText text) {
   flush();
 }
 
+void Session::count_as_joined() {
+  if (auto registry = registry_.lock()) registry->joined(sid_);
+}
+
 void Session::close(std::string_view report) {
   if (closed_) return;
   closed_ = true;

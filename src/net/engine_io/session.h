@@ -71,6 +71,8 @@ class Session : public std::enable_shared_from_this<Session> {
   // Strand only: queue a packet in order, or as the newest of its slot.
   void send(SharedText text);
   void send_newest(std::string_view slot, SharedText text);
+  // Strand only: the layer above has let the client in; it no longer counts as waiting to join.
+  void count_as_joined();
   // Strand only. `report` is a line for standard error, empty for ordinary closes.
   void close(std::string_view report = {});
 

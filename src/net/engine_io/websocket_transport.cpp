@@ -13,8 +13,11 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-WebSocketTransport::WebSocketTransport(beast::tcp_stream stream, std::size_t max_message_bytes)
-    : socket_(stream.release_socket()) {
+WebSocketTransport::WebSocketTransport(beast::tcp_stream stream, std::size_t max_message_bytes,
+                                       std::chrono::milliseconds stall_limit)
+    : socket_(stream.release_socket()),
+      stall_limit_(stall_limit),
+      stall_timer_(socket_.get_executor()) {
   // Liveness is the Engine.IO heartbeat's job; the stream only bounds its own handshakes.
   websocket::stream_base::timeout timeouts{};
   timeouts.handshake_timeout = std::chrono::seconds(30);
@@ -95,6 +98,7 @@ void WebSocketTransport::on_read(beast::error_code error, std::size_t) {
 
 void WebSocketTransport::do_write() {
   writing_ = true;
+  watch_for_stall();
   // Past the stream: it would hand the kernel 64 KB per system call (see FrameSocket).
   socket_.next_layer().write_text(
       queue_.front(), beast::bind_front_handler(&WebSocketTransport::on_write, shared_from_this()));
@@ -109,9 +113,30 @@ void WebSocketTransport::on_write(beast::error_code error, std::size_t) {
   session_->on_websocket_drained(this);
 }
 
+void WebSocketTransport::watch_for_stall() {
+  // One timer for many writes: it is set once and looks again when it fires.
+  if (stall_watched_ || finished_) return;
+  stall_watched_ = true;
+  stall_timer_.expires_at(socket_.next_layer().last_progress() + stall_limit_);
+  stall_timer_.async_wait(
+      beast::bind_front_handler(&WebSocketTransport::on_stall_check, shared_from_this()));
+}
+
+void WebSocketTransport::on_stall_check(boost::system::error_code error) {
+  stall_watched_ = false;
+  if (error || finished_ || !writing_) return;  // the next write sets it again
+  // A client can send its pongs blindly and never read; newest-wins frames bound what it
+  // costs in memory, and this frees its descriptor.
+  if (std::chrono::steady_clock::now() - socket_.next_layer().last_progress() >= stall_limit_) {
+    return finish();
+  }
+  watch_for_stall();
+}
+
 void WebSocketTransport::finish() {
   if (finished_) return;
   finished_ = true;
+  stall_timer_.cancel();
   queue_.clear();
   beast::error_code ignored;
   beast::get_lowest_layer(socket_).close(ignored);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket/stream.hpp>
@@ -22,7 +24,9 @@ class Session;
 // of the TCP connection it came from; the session reaches it only through these calls.
 class WebSocketTransport : public std::enable_shared_from_this<WebSocketTransport> {
  public:
-  WebSocketTransport(boost::beast::tcp_stream stream, std::size_t max_message_bytes);
+  // A write during which the peer takes no byte for `stall_limit` ends the connection.
+  WebSocketTransport(boost::beast::tcp_stream stream, std::size_t max_message_bytes,
+                     std::chrono::milliseconds stall_limit);
 
   // Completes the upgrade handshake, then calls `accepted` on this transport's strand (only
   // when it succeeded).
@@ -39,11 +43,16 @@ class WebSocketTransport : public std::enable_shared_from_this<WebSocketTranspor
   void on_read(boost::beast::error_code error, std::size_t bytes);
   void do_write();
   void on_write(boost::beast::error_code error, std::size_t bytes);
+  void watch_for_stall();
+  void on_stall_check(boost::system::error_code error);
   void finish();
 
   boost::beast::websocket::stream<FrameSocket> socket_;
   boost::beast::flat_buffer buffer_;
   http::Request upgrade_request_;
+  const std::chrono::milliseconds stall_limit_;
+  boost::asio::steady_timer stall_timer_;
+  bool stall_watched_ = false;
   std::shared_ptr<Session> session_;
   std::deque<SharedText> queue_;
   bool writing_ = false;

@@ -37,7 +37,10 @@ constexpr std::size_t drain_chunk_bytes = 64 * 1024;
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(asio::ip::tcp::socket socket, RequestHandler& handler)
-      : stream_(std::move(socket)), handler_(handler) {}
+      : stream_(std::move(socket)), handler_(handler) {
+    beast::error_code ignored;
+    peer_ = stream_.socket().remote_endpoint(ignored).address();
+  }
 
   void start() {
     asio::dispatch(stream_.get_executor(),
@@ -66,14 +69,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const Request& head = parser_->get();
     version_ = head.version();
     keep_alive_ = head.keep_alive();
-    if (auto early = handler_.screen(head)) {
+    if (auto early = handler_.screen(head, peer_)) {
       // The body, if any, stays unread, so the connection cannot be reused.
       if (head.has_content_length() || head.chunked()) keep_alive_ = false;
       return write(std::move(*early));
     }
     if (beast::websocket::is_upgrade(head)) {
       stream_.expires_never();
-      return handler_.upgrade(std::move(stream_), parser_->release());
+      return handler_.upgrade(std::move(stream_), parser_->release(), peer_);
     }
     stream_.expires_after(body_time_limit);
     bhttp::async_read(stream_, buffer_, *parser_,
@@ -88,7 +91,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     if (error) return shut_down();
     // A long-polling GET is answered when the session has packets: no time limit while waiting.
     stream_.expires_never();
-    handler_.handle(parser_->release(), [self = shared_from_this()](Response response) {
+    handler_.handle(parser_->release(), peer_, [self = shared_from_this()](Response response) {
       asio::post(self->stream_.get_executor(), [self, response = std::move(response)]() mutable {
         self->write(std::move(response));
       });
@@ -130,6 +133,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   beast::tcp_stream stream_;
   RequestHandler& handler_;
+  PeerAddress peer_;
   beast::flat_buffer buffer_;
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   Response response_;

@@ -1,5 +1,6 @@
 #include "net/http/listener.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -16,6 +17,9 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+constexpr std::chrono::milliseconds min_retry_delay{50};
+constexpr std::chrono::milliseconds max_retry_delay{2000};
 
 [[noreturn]] void fail_to_listen(const boost::system::error_code& error, std::string_view address,
                                  std::uint16_t port) {
@@ -65,12 +69,19 @@ void Listener::do_accept() {
       [self = shared_from_this()](boost::system::error_code error, tcp::socket socket) {
         if (error == asio::error::operation_aborted || !self->acceptor_.is_open()) return;
         if (!error) {
+          self->retry_delay_ = {};
           serve_connection(std::move(socket), self->handler_);
           return self->do_accept();
         }
-        // Out of descriptors and the like: wait a moment instead of spinning on the error.
-        write_event_report("accept failed: " + error.message());
-        self->retry_timer_.expires_after(std::chrono::milliseconds(100));
+        // Out of descriptors and the like: the error lasts until connections end, so the
+        // listener waits longer each time, and says so once for the whole spell.
+        if (self->retry_delay_ == std::chrono::milliseconds(0)) {
+          write_event_report("accept failed: " + error.message() + "; trying again, less often");
+          self->retry_delay_ = min_retry_delay;
+        } else {
+          self->retry_delay_ = std::min(2 * self->retry_delay_, max_retry_delay);
+        }
+        self->retry_timer_.expires_after(self->retry_delay_);
         self->retry_timer_.async_wait([self](boost::system::error_code) { self->do_accept(); });
       });
 }

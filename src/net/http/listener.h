@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -29,6 +30,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   boost::asio::io_context& context_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer retry_timer_;
+  std::chrono::milliseconds retry_delay_{0};  // zero while accepting works
   RequestHandler& handler_;
   std::uint16_t port_ = 0;
 };

@@ -44,11 +44,12 @@ void Connection::on_message(engine_io::Session& session, engine_io::Packet messa
   if (!packet) return fail(session, "malformed Socket.IO packet");
   if (packet->type == PacketType::binary_event && packet->attachments > 0) {
     partial_ = std::move(*packet);
+    partial_bytes_ = message.data.size();
     attachments_.clear();
     attachment_bytes_ = 0;
     return;
   }
-  receive(session, std::move(*packet));
+  receive(session, std::move(*packet), message.data.size());
 }
 
 void Connection::on_close(engine_io::Session& session) {
@@ -67,13 +68,21 @@ void Connection::receive_attachment(engine_io::Session& session, std::string byt
   if (attachments_.size() < partial_->attachments) return;
   Packet packet = std::move(*partial_);
   partial_.reset();
+  // Every placeholder becomes a copy of its attachment, so what they expand to is bounded as
+  // the attachments are, not only what came over the wire.
+  const std::size_t placed =
+      placeholder_bytes(packet, attachments_, settings_.max_attachment_bytes);
+  if (placed > settings_.max_attachment_bytes) {
+    attachments_.clear();
+    return fail(session, "binary event placeholders expand past the payload limit");
+  }
   const bool whole = reassemble(packet, attachments_);
   attachments_.clear();
   if (!whole) return fail(session, "binary event placeholders do not match its attachments");
-  receive(session, std::move(packet));
+  receive(session, std::move(packet), partial_bytes_ + placed);
 }
 
-void Connection::receive(engine_io::Session& session, Packet packet) {
+void Connection::receive(engine_io::Session& session, Packet packet, std::size_t bytes) {
   if (packet.type == PacketType::connect) {
     if (packet.nsp != "/") {
       return session.send(as_message({PacketType::connect_error, packet.nsp, std::nullopt,
@@ -90,7 +99,7 @@ void Connection::receive(engine_io::Session& session, Packet packet) {
       return audience_.leave(&session);
     case PacketType::event:
     case PacketType::binary_event:
-      return run_event(session, packet);
+      return run_event(session, packet, bytes);
     default:
       return;  // acks and errors from a client: this server never asks for them
   }
@@ -99,14 +108,16 @@ void Connection::receive(engine_io::Session& session, Packet packet) {
 void Connection::join(engine_io::Session& session) {
   joined_ = true;
   if (connect_timer_) connect_timer_->cancel();
+  session.count_as_joined();
   // Any auth payload is ignored: every client that reaches the port is served.
   session.send(as_message({PacketType::connect, "/", std::nullopt,
                            json::object{{"sid", engine_io::new_session_id()}}, 0}));
   audience_.join(session.shared_from_this());
-  dispatcher_.dispatch(queue_, "connect", nullptr, backlog_, {});
+  // Nothing to hold: it cannot be refused for lack of room.
+  (void)dispatcher_.dispatch(queue_, "connect", nullptr, 0, backlog_, {});
 }
 
-void Connection::run_event(engine_io::Session& session, const Packet& packet) {
+void Connection::run_event(engine_io::Session& session, const Packet& packet, std::size_t bytes) {
   auto event = as_event(packet);
   if (!event) return;  // a numeric name, which the decoder allows, names no handler
   const auto ack_id = packet.id;
@@ -116,6 +127,11 @@ void Connection::run_event(engine_io::Session& session, const Packet& packet) {
     backlog_->abandoned = true;
     return fail(session, "too many events waiting for their handlers");
   }
+  // Few large events hold as much memory as many small ones.
+  if (backlog_->bytes.load() + bytes > settings_.max_pending_bytes) {
+    backlog_->abandoned = true;
+    return fail(session, "too many bytes of events waiting for their handlers");
+  }
   json::value argument = event->args.empty() ? json::value() : std::move(event->args[0]);
   auto send_ack = [ack_id, session = session.shared_from_this()] {
     if (!ack_id) return;
@@ -124,8 +140,11 @@ void Connection::run_event(engine_io::Session& session, const Packet& packet) {
     auto ack = as_message({PacketType::ack, "/", ack_id, json::array{}, 0});
     asio::post(session->strand(), [session, ack] { session->send(ack); });
   };
-  dispatcher_.dispatch(queue_, std::move(event->name), std::move(argument), backlog_,
-                       std::move(send_ack));
+  if (!dispatcher_.dispatch(queue_, std::move(event->name), std::move(argument), bytes, backlog_,
+                            std::move(send_ack))) {
+    backlog_->abandoned = true;
+    return fail(session, "too many bytes of events waiting for their handlers of all clients");
+  }
 }
 
 void Connection::fail(engine_io::Session& session, std::string_view why) {

@@ -20,6 +20,7 @@ struct ConnectionSettings {
   std::chrono::milliseconds connect_timeout;  // to join the namespace after the handshake
   std::size_t max_attachment_bytes;           // of one binary event's attachments together
   std::size_t max_pending_events;             // waiting for the handler pool
+  std::size_t max_pending_bytes;              // their packets' bytes together
 };
 
 // The Socket.IO side of one Engine.IO session: joining the default namespace, events and
@@ -34,10 +35,11 @@ class Connection final : public engine_io::SessionListener {
   void on_close(engine_io::Session& session) override;
 
  private:
-  void receive(engine_io::Session& session, Packet packet);
+  // `bytes`: what the packet came as, attachments placed, for the handler backlog's bound.
+  void receive(engine_io::Session& session, Packet packet, std::size_t bytes);
   void receive_attachment(engine_io::Session& session, std::string bytes);
   void join(engine_io::Session& session);
-  void run_event(engine_io::Session& session, const Packet& packet);
+  void run_event(engine_io::Session& session, const Packet& packet, std::size_t bytes);
   void fail(engine_io::Session& session, std::string_view why);
 
   Dispatcher& dispatcher_;
@@ -48,6 +50,7 @@ class Connection final : public engine_io::SessionListener {
   std::optional<boost::asio::steady_timer> connect_timer_;
   bool joined_ = false;
   std::optional<Packet> partial_;  // a binary event waiting for its attachments
+  std::size_t partial_bytes_ = 0;  // the size of its text
   std::vector<std::string> attachments_;
   std::size_t attachment_bytes_ = 0;
 };

@@ -64,6 +64,32 @@ bool fill_placeholders(boost::json::value& value, const std::vector<std::string>
   return true;
 }
 
+// What the placeholders under `value` expand to, in bytes; stops counting past `limit`.
+std::size_t placed_bytes(const boost::json::value& value,
+                         const std::vector<std::string>& attachments, std::size_t limit) {
+  std::size_t total = 0;
+  const auto add = [&](std::size_t bytes) {
+    total = bytes > limit - total ? limit + 1 : total + bytes;
+  };
+  if (const auto* object = value.if_object()) {
+    const auto* flag = object->if_contains("_placeholder");
+    if (flag != nullptr && flag->is_bool() && flag->get_bool()) {
+      const auto index = placeholder_index(*object, attachments.size());
+      return index ? std::min(attachments[*index].size(), limit + 1) : 0;
+    }
+    for (const auto& member : *object) {
+      add(placed_bytes(member.value(), attachments, limit));
+      if (total > limit) break;
+    }
+  } else if (const auto* array = value.if_array()) {
+    for (const auto& element : *array) {
+      add(placed_bytes(element, attachments, limit));
+      if (total > limit) break;
+    }
+  }
+  return total;
+}
+
 bool all_numbers_finite(const boost::json::value& value);
 
 bool all_numbers_finite(const boost::json::object& object) {
@@ -259,6 +285,11 @@ bool reassemble(Packet& packet, const std::vector<std::string>& attachments) {
   packet.type = packet.type == PacketType::binary_event ? PacketType::event : PacketType::ack;
   packet.attachments = 0;
   return true;
+}
+
+std::size_t placeholder_bytes(const Packet& packet, const std::vector<std::string>& attachments,
+                              std::size_t limit) {
+  return placed_bytes(packet.data, attachments, limit);
 }
 
 std::optional<Event> as_event(const Packet& packet) {

@@ -58,6 +58,12 @@ std::string encode_packet(const Packet& packet);
 // false when a placeholder is malformed or names no attachment, or counts disagree.
 bool reassemble(Packet& packet, const std::vector<std::string>& attachments);
 
+// The bytes the placeholders of `packet.data` would expand to with `attachments`: each one
+// counts its attachment again, so a few bytes of text can name an attachment many times over.
+// Counting stops past `limit` (the result is then limit + 1).
+std::size_t placeholder_bytes(const Packet& packet, const std::vector<std::string>& attachments,
+                              std::size_t limit);
+
 struct Event {
   std::string name;
   boost::json::array args;

@@ -73,14 +73,16 @@ class Program {
     });
   }
 
-  // Starts the program; with `waitForServer` it returns once TCP port 5000 accepts.
-  static async start({ waitForServer = true, withIcon = false, env = {} } = {}) {
+  // Starts the program; with `waitForServer` it returns once TCP port 5000 accepts. `limits`:
+  // prlimit options it starts under, such as ['--nofile=256:4096'].
+  static async start({ waitForServer = true, withIcon = false, env = {}, limits = [] } = {}) {
     const workdir = fs.mkdtempSync(path.join(os.tmpdir(), 'zovan-e2e-'));
     if (withIcon) {
       fs.copyFileSync(path.resolve(__dirname, '../../../assets/zovan_logo.ico'),
         path.join(workdir, 'zovan_logo.ico'));
     }
-    const child = spawn(programPath, [], {
+    const child = spawn(limits.length ? 'prlimit' : programPath,
+                        limits.length ? [...limits, programPath] : [], {
       cwd: workdir,
       env: { ...process.env, ...env },
       stdio: ['ignore', 'pipe', 'pipe'],
