@@ -6,6 +6,7 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "core/diagnostic_text.h"
 #include "core/diagnostics.h"
 #include "net/engine_io/answers.h"
 #include "net/engine_io/packet.h"
@@ -27,16 +28,6 @@ std::optional<std::string_view> header(const http::Request& head, bhttp::field f
   return std::nullopt;
 }
 
-// Peer text for a report line, with control and non-ASCII bytes masked and the length capped,
-// so a header cannot forge or garble lines on the operator's terminal.
-std::string printable(std::string_view text) {
-  std::string shown(text.substr(0, 200));
-  for (char& c : shown) {
-    if (c < 0x20 || c > 0x7e) c = '?';
-  }
-  return shown;
-}
-
 std::string_view target_of(const http::Request& head) {
   return {head.target().data(), head.target().size()};
 }
@@ -50,7 +41,7 @@ std::optional<http::Response> Server::screen(const http::Request& head) {
   if (!is_engine_io_target(target_of(head))) return not_found_answer(head);
   const auto origin = header(head, bhttp::field::origin);
   if (!origin_allowed(origin, header(head, bhttp::field::host).value_or(""), settings_.origins)) {
-    write_event_report("refused a request from origin '" + printable(*origin) + "'");
+    write_event_report("refused a request from origin '" + printable_text(*origin) + "'");
     return error_answer(head, ErrorCode::forbidden);
   }
   if (head.method() == bhttp::verb::options) return preflight_answer(head);
