@@ -201,7 +201,8 @@ test('bad input', async (t) => {
 // of its own, since the monitor row makes frames fail.
 const controls = /[\x00-\x1f\x7f-\x9f\ufffd]/;  // U+FFFD: how Node reads a byte that is not UTF-8
 const longestLine = 600;
-const residentBound = 400 * 1024 * 1024;
+// AddressSanitizer holds up to 256 MB of freed memory back from reuse, and shadows what it holds.
+const residentBound = (process.env.ASAN_OPTIONS ? 768 : 256) * 1024 * 1024;
 
 function residentBytes(program) {
   const status = require('node:fs').readFileSync(`/proc/${program.child.pid}/status`, 'utf8');
@@ -273,7 +274,9 @@ test('client text on the lines', async (t) => {
       throw new Error(`${error.message}\n${program.lines.slice(outBefore).join('\n')}`);
     });
     await sleep(1000);
-    assert.ok(lineBytes(program.lines.slice(outBefore)) < 4096, 'a few short lines a second');
+    const bytes = lineBytes(program.lines.slice(outBefore));
+    t.diagnostic(`a 900 kB monitor value: ${bytes} bytes of standard output in its first second`);
+    assert.ok(bytes < 4096, 'a few short lines a second');
     ws.send('42["change_monitor",{"monitor":1}]');
     await program.waitForLine('DEBUG: Cambiando a monitor 1', 2000);
     await served('a monitor that is not UTF-8', outBefore, errBefore);
@@ -284,8 +287,16 @@ test('client text on the lines', async (t) => {
     const errBefore = program.errorLines.length;
     const ws = await joinedWebSocket();
     const started = Date.now();
-    const packet = `42["mouse_click",{"button":"${'b'.repeat(100_000)}"}]`;
-    for (let i = 0; i < 3000; i += 1) ws.send(packet);
+    const button = 'b'.repeat(100_000);
+    // Asked for acknowledgements, and at most 20 unanswered at a time: the flood is of lines,
+    // not of events waiting for their handlers, which other limits are for.
+    let acks = 0;
+    ws.on('message', (data, binary) => { if (!binary && /^43\d+\[\]$/.test(data.toString())) acks += 1; });
+    const acked = () => acks;
+    for (let i = 0; i < 3000; i += 1) {
+      if (i - acked() >= 20) await waitFor(() => i - acked() < 20, 'acknowledgements', 10_000, 1);
+      ws.send(`42${i}["mouse_click",{"button":"${button}"}]`);
+    }
     // Events of one connection are handled in order: once this one's line is out, all were.
     const lastLine = async (button) => {
       ws.send(`42["mouse_click",{"button":"${button}"}]`);
@@ -310,6 +321,7 @@ test('client text on the lines', async (t) => {
     assert.equal(written + counted, 3000, lines.slice(0, 10).join('\n'));
     assert.ok(bytes < 16 * 1024, `${bytes} bytes of standard error`);
     await served('a flood of failing events', program.lines.length, errBefore);
+    t.diagnostic(`peak resident memory sampled after each row: ${peakResident} bytes`);
     ws.close();
   });
 });
