@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/diagnostic_text.h"
 #include "input/name_table.h"
 
 namespace zovan::input {
@@ -20,7 +21,7 @@ constexpr NameTable<MouseButton, 3> button_table{{{
 
 MouseButton button_named(std::string_view name) {
   if (auto button = button_table.find(name)) return *button;
-  throw std::invalid_argument("unknown mouse button '" + std::string(name) +
+  throw std::invalid_argument("unknown mouse button '" + printable_text(name) +
                               "'; the buttons are left, middle and right");
 }
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include <boost/json/serialize.hpp>
+#include "core/diagnostic_text.h"
 
 namespace zovan::input {
 namespace {
 
 [[noreturn]] void fail(const boost::json::value& amount, std::string_view why) {
-  throw std::invalid_argument("cannot use amount " + boost::json::serialize(amount) +
+  throw std::invalid_argument("cannot use amount " + printable_json(amount) +
                               " as a whole number of scroll steps: " + std::string(why));
 }
 

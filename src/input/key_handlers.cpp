@@ -4,8 +4,6 @@
 #include <stdexcept>
 #include <string>
 
-#include <boost/json/serialize.hpp>
-
 #include "core/diagnostic_text.h"
 #include "core/event_args.h"
 #include "input/event_bounds.h"
@@ -61,7 +59,7 @@ void handle_type_text(const boost::json::value& data, platform::InputInjector& i
   if (!truth_value(text)) return;
   if (!text.is_string()) {
     throw std::invalid_argument("type_text field 'text' must be text to type, not " +
-                                boost::json::serialize(text));
+                                printable_json(text));
   }
   const std::u32string characters = typeable_characters(text.get_string());
   if (characters.size() > max_typed_characters) {

@@ -8,6 +8,7 @@ const assert = require('node:assert/strict');
 const {
   Program, WebSocket, sleep, eio, frameWatcher, request, errorBody, pollingSession,
   joinedWebSocket, closedWithin, rawConnection, rawWebSocket, clientFrame, waitFor, centrePointer,
+  movesWithin,
 } = require('./support');
 const fs = require('node:fs');
 const os = require('node:os');
@@ -355,5 +356,136 @@ test('bad input', async (t) => {
   await t.test('the program runs on, with no frame attempt failed', () => {
     assert.equal(program.exit, null);
     assert.equal(program.count(/^Error/), 0, program.lines.join('\n'));
+  });
+});
+
+// ---- Client text on the program's lines: hostile text in the fields that reach a line, and a
+// flood of one failing event. Every line stays one line, with no control character, no byte that
+// is not UTF-8 and no more than a few hundred characters; a flood leaves the log small. A program
+// of its own, since the monitor row makes frames fail.
+const controls = /[\x00-\x1f\x7f-\x9f\ufffd]/;  // U+FFFD: how Node reads a byte that is not UTF-8
+const longestLine = 600;
+// AddressSanitizer holds up to 256 MB of freed memory back from reuse, and shadows what it holds.
+const residentBound = (process.env.ASAN_OPTIONS ? 768 : 256) * 1024 * 1024;
+
+function residentBytes(program) {
+  const status = require('node:fs').readFileSync(`/proc/${program.child.pid}/status`, 'utf8');
+  return Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]) * 1024;
+}
+
+const lineBytes = (lines) => lines.reduce((sum, line) => sum + Buffer.byteLength(line) + 1, 0);
+
+test('client text on the lines', async (t) => {
+  const program = await Program.start();
+  const watcher = await frameWatcher();
+  const mover = await connectClient({ transports: ['websocket'] });
+  t.after(async () => { watcher.close(); mover.close(); await program.stop(); });
+  let peakResident = 0;
+
+  // What every row ends with: new lines clean and short, the others still served.
+  async function served(what, outBefore, errBefore) {
+    for (const line of [...program.lines.slice(outBefore), ...program.errorLines.slice(errBefore)]) {
+      assert.doesNotMatch(line, controls, `${what}: ${JSON.stringify(line)}`);
+      assert.ok(line.length <= longestLine, `${what}: a line of ${line.length} characters`);
+    }
+    await watcher.framesAfter(what);
+    await movesWithin(mover, what);
+    peakResident = Math.max(peakResident, residentBytes(program));
+    assert.ok(peakResident < residentBound, `${what}: ${peakResident} bytes resident`);
+    assert.equal(program.exit, null);
+  }
+
+  // [what, event, argument, the line it must write on stdout (out) or stderr (err)]
+  const rows = [
+    ['a button name with a line break and terminal escapes', 'mouse_click',
+     { button: "x\nevent 'forged' failed: \x1b[31mred\x1b[0m\x07" },
+     ['err', "event 'mouse_click' failed: unknown mouse button " +
+             "'x\\nevent 'forged' failed: \\u001b[31mred\\u001b[0m\\u0007'; " +
+             'the buttons are left, middle and right']],
+    ['C1 controls in a key name', 'key_press', { key: 'a\u0085b\u009b31mc' },
+     ['out', 'DEBUG: Llego la tecla -> a\\u0085b\\u009b31mc']],
+    ['a key name of 900,000 characters', 'key_press', { key: 'k'.repeat(900_000) },
+     ['out', `DEBUG: Llego la tecla -> ${'k'.repeat(200)}…[900000 bytes]`]],
+    ['a scroll amount of 100,000 characters', 'mouse_scroll', { amount: '9'.repeat(100_000) },
+     ['err', "event 'mouse_scroll' failed: cannot use amount " +
+             `"${'9'.repeat(199)}…[100002 bytes] as a whole number of scroll steps: ` +
+             'out of the 64-bit range']],
+  ];
+  for (const [what, event, argument, [stream, expected]] of rows) {
+    await t.test(what, async () => {
+      const outBefore = program.lines.length;
+      const errBefore = program.errorLines.length;
+      await mover.timeout(5000).emitWithAck(event, argument);
+      const lines = () => (stream === 'out' ? program.lines.slice(outBefore)
+                                            : program.errorLines.slice(errBefore));
+      await waitFor(() => lines().includes(expected), `${what}: ${expected.slice(0, 80)}`, 2000);
+      assert.equal(lines().length, 1, lines().join('\n'));
+      await served(what, outBefore, errBefore);
+    });
+  }
+
+  await t.test('text that is not UTF-8 as the monitor', async () => {
+    const outBefore = program.lines.length;
+    const errBefore = program.errorLines.length;
+    const ws = await joinedWebSocket();
+    // A binary attachment stands in for the field: its bytes become the text, unchecked.
+    ws.send('451-["change_monitor",{"monitor":{"_placeholder":true,"num":0}}]');
+    ws.send(Buffer.concat([Buffer.from([0xff, 0xfe, 0x1b]), Buffer.alloc(900_000, 0x41)]));
+    const streamer = `Error en streaming: the requested monitor "\\xff\\xfe\\u001b${'A'.repeat(191)}…` +
+                     '[900010 bytes] is not a monitor number';
+    await program.waitForLine(`DEBUG: Cambiando a monitor \\xff\\xfe\\u001b${'A'.repeat(197)}…[900003 bytes]`, 2000);
+    await program.waitForLine(streamer, 2000).catch((error) => {
+      throw new Error(`${error.message}\n${program.lines.slice(outBefore).join('\n')}`);
+    });
+    await sleep(1000);
+    const bytes = lineBytes(program.lines.slice(outBefore));
+    t.diagnostic(`a 900 kB monitor value: ${bytes} bytes of standard output in its first second`);
+    assert.ok(bytes < 4096, 'a few short lines a second');
+    ws.send('42["change_monitor",{"monitor":1}]');
+    await program.waitForLine('DEBUG: Cambiando a monitor 1', 2000);
+    await served('a monitor that is not UTF-8', outBefore, errBefore);
+    ws.close();
+  });
+
+  await t.test('a flood of 3,000 events failing alike', async () => {
+    const errBefore = program.errorLines.length;
+    const ws = await joinedWebSocket();
+    const started = Date.now();
+    const button = 'b'.repeat(100_000);
+    // Asked for acknowledgements, and at most 20 unanswered at a time: the flood is of lines,
+    // not of events waiting for their handlers, which other limits are for.
+    let acks = 0;
+    ws.on('message', (data, binary) => { if (!binary && /^43\d+\[\]$/.test(data.toString())) acks += 1; });
+    const acked = () => acks;
+    for (let i = 0; i < 3000; i += 1) {
+      if (i - acked() >= 20) await waitFor(() => i - acked() < 20, 'acknowledgements', 10_000, 1);
+      ws.send(`42${i}["mouse_click",{"button":"${button}"}]`);
+    }
+    // Events of one connection are handled in order: once this one's line is out, all were.
+    const lastLine = async (button) => {
+      ws.send(`42["mouse_click",{"button":"${button}"}]`);
+      await waitFor(() => program.errorLines.slice(errBefore).some((l) => l.includes(`'${button}'`)),
+                    `the line of the event after the flood (${button})`, 30_000);
+    };
+    await lastLine('the end');
+    const took = Date.now() - started;
+    // A second later, any line brings the count of the copies left out since the last one written.
+    await sleep(1100);
+    await lastLine('after a second');
+    const lines = program.errorLines.slice(errBefore);
+    const flood = `event 'mouse_click' failed: unknown mouse button '${'b'.repeat(200)}…` +
+                  "[100000 bytes]'; the buttons are left, middle and right";
+    // Each failure is either written or counted in a note: none is lost.
+    const written = lines.filter((l) => l === flood).length;
+    const counted = lines.map((l) => /^left out (\d+) more of: (.*)$/.exec(l))
+      .filter((m) => m && m[2] === flood).reduce((sum, m) => sum + Number(m[1]), 0);
+    const bytes = lineBytes(lines);
+    t.diagnostic(`3,000 failing events of 100 kB wrote ${lines.length} lines, ${bytes} bytes ` +
+                 `of standard error; handling them took ${took} ms`);
+    assert.equal(written + counted, 3000, lines.slice(0, 10).join('\n'));
+    assert.ok(bytes < 16 * 1024, `${bytes} bytes of standard error`);
+    await served('a flood of failing events', program.lines.length, errBefore);
+    t.diagnostic(`peak resident memory sampled after each row: ${peakResident} bytes`);
+    ws.close();
   });
 });

@@ -4,14 +4,8 @@
 // event, another client's pointer move must be carried out within a second.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
-const { Program, sleep, waitFor, centrePointer, frameWatcher } = require('./support');
+const { Program, sleep, waitFor, movesWithin, frameWatcher } = require('./support');
 const { connectClient } = require('../e2e/support/program');
-
-function pointer() {
-  const [, x, y] = /x:(\d+) y:(\d+)/.exec(execFileSync('xdotool', ['getmouselocation']).toString());
-  return [Number(x), Number(y)];
-}
 
 // [what, the Socket.IO packet the hostile client sends, whether its handler fails]
 const rows = [
@@ -33,15 +27,10 @@ test('one event cannot hold the input facility', async (t) => {
 
   for (const [what, packet, fails] of rows) {
     await t.test(what, async () => {
-      centrePointer();
       const failuresBefore = program.errorLines.length;
       hostile.io.engine.write(packet);
       await sleep(50);  // the hostile event is under way, or done
-      centrePointer();
-      const sent = Date.now();
-      other.emit('mouse_move', { dx: 7, dy: 3 });
-      await waitFor(() => pointer()[0] === 967 && pointer()[1] === 543,
-                    `the other client's move after ${what}`, 1000, 10);
+      const ms = await movesWithin(other, what);
       const failures = () => program.errorLines.slice(failuresBefore);
       if (fails) {
         await waitFor(() => failures().length === 1, `the failure line of ${what}`, 2000);
@@ -49,7 +38,7 @@ test('one event cannot hold the input facility', async (t) => {
       } else {
         assert.deepEqual(failures(), [], what);
       }
-      t.diagnostic(`${what}: the other client's move took ${Date.now() - sent} ms`);
+      t.diagnostic(`${what}: the other client's move took ${ms} ms`);
       assert.ok(hostile.connected, `the sender stays connected after ${what}`);
       await watcher.framesAfter(what);
     });

@@ -17,6 +17,23 @@ function centrePointer() {
   execFileSync('xdotool', ['mousemove', '960', '540']);
 }
 
+// Where the pointer is on the X screen, as [x, y].
+function pointer() {
+  const [, x, y] = /x:(\d+) y:(\d+)/.exec(execFileSync('xdotool', ['getmouselocation']).toString());
+  return [Number(x), Number(y)];
+}
+
+// Centres the pointer, has `client` move it by (7, 3), and resolves with the milliseconds until
+// the move is seen; fails past `timeoutMs`.
+async function movesWithin(client, what, timeoutMs = 1000) {
+  centrePointer();
+  const sent = Date.now();
+  client.emit('mouse_move', { dx: 7, dy: 3 });
+  await waitFor(() => { const [x, y] = pointer(); return x === 967 && y === 543; },
+                `a pointer move by another client after ${what}`, timeoutMs, 10);
+  return Date.now() - sent;
+}
+
 // A WebSocket client that counts frames; framesAfter() resolves once a new frame arrives.
 async function frameWatcher() {
   const client = await connectClient({ transports: ['websocket'] });
@@ -93,6 +110,7 @@ function clientFrame(opcode, payload) {
 }
 
 module.exports = {
-  Program, WebSocket, sleep, waitFor, eio, centrePointer, frameWatcher, request, errorBody,
+  Program, WebSocket, sleep, waitFor, eio, centrePointer, pointer, movesWithin, frameWatcher,
+  request, errorBody,
   pollingSession, joinedWebSocket, closedWithin, rawConnection, rawWebSocket, clientFrame,
 };

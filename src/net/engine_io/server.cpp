@@ -7,6 +7,7 @@
 #include <boost/beast/http/field.hpp>
 #include <boost/beast/websocket/rfc6455.hpp>
 
+#include "core/diagnostic_text.h"
 #include "core/diagnostics.h"
 #include "net/engine_io/answers.h"
 #include "net/engine_io/packet.h"
@@ -26,16 +27,6 @@ std::optional<std::string_view> header(const http::Request& head, bhttp::field f
     return std::string_view(found->value().data(), found->value().size());
   }
   return std::nullopt;
-}
-
-// Peer text for a report line, with control and non-ASCII bytes masked and the length capped,
-// so a header cannot forge or garble lines on the operator's terminal.
-std::string printable(std::string_view text) {
-  std::string shown(text.substr(0, 200));
-  for (char& c : shown) {
-    if (c < 0x20 || c > 0x7e) c = '?';
-  }
-  return shown;
 }
 
 std::string_view target_of(const http::Request& head) {
@@ -60,13 +51,13 @@ std::optional<http::Response> Server::screen(const http::Request& head,
                                              const http::PeerAddress& peer) {
   const auto host = header(head, bhttp::field::host).value_or("");
   if (settings_.origins == OriginPolicy::local_network && !host_allowed(host, own_host_name_)) {
-    write_event_report("refused a request for host '" + printable(host) + "'");
+    write_event_report("refused a request for host '" + printable_text(host) + "'");
     return error_answer(head, ErrorCode::forbidden);
   }
   if (!is_engine_io_target(target_of(head))) return not_found_answer(head);
   const auto origin = header(head, bhttp::field::origin);
   if (!origin_allowed(origin, host, settings_.origins)) {
-    write_event_report("refused a request from origin '" + printable(*origin) + "'");
+    write_event_report("refused a request from origin '" + printable_text(*origin) + "'");
     return error_answer(head, ErrorCode::forbidden);
   }
   if (head.method() == bhttp::verb::options) return preflight_answer(head);
