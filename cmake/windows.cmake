@@ -18,6 +18,9 @@ if(MSVC)
   return()
 endif()
 
+# No link time in the PE header: one commit built twice gives the same bytes.
+add_link_options(-Wl,--no-insert-timestamp)
+
 # Debian has no mingw builds of the Boost libraries, only the host's headers. The compiler gets
 # them through a folder that holds nothing but a link to /usr/include/boost: putting /usr/include
 # itself on its path would hand it the host's C library headers.
