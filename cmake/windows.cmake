@@ -18,6 +18,9 @@ if(MSVC)
   return()
 endif()
 
+# No link time in the PE header: one commit built twice gives the same bytes.
+add_link_options(-Wl,--no-insert-timestamp)
+
 # Debian has no mingw builds of Boost: scripts/build-windows-deps.sh builds JSON and URL from the
 # Linux build's Boost sources with Boost's own CMake build, and installs them with the headers of
 # Beast and Asio into the prefix, where these packages are found.

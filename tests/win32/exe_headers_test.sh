@@ -11,7 +11,7 @@ manifest="$(python3 -c '
 import re, sys
 data = open(sys.argv[1], "rb").read()
 found = re.findall(rb"<\?xml.*?</assembly>", data, re.S)
-print("\n".join(m.decode(errors="replace") for m in found))' "$exe")"
+print("\n".join(m.decode(errors="replace").replace("\0", "") for m in found))' "$exe")"
 status=0
 fail() {
   echo "exe_headers_test: $exe: $*" >&2
@@ -21,6 +21,13 @@ fail() {
 # A windowed program: no console window opens beside it from Explorer or a shortcut.
 grep -Eq '^Subsystem[[:space:]]+00000002' <<<"$headers" ||
   fail "not a windowed (GUI subsystem) program: $(grep '^Subsystem' <<<"$headers")"
+
+# Lean and reproducible: no debug sections, no symbols, no link time.
+sections="$(x86_64-w64-mingw32-objdump -h "$exe")"
+grep -q '\.debug' <<<"$sections" && fail "carries debug sections: $(grep -o '\.debug[a-z_]*' <<<"$sections" | tr '\n' ' ')"
+grep -q 'symbols stripped' <<<"$headers" || fail "carries a symbol table"
+grep -Eq '^Time/Date[[:space:]]+Thu Jan  1 00:00:00 1970$' <<<"$headers" ||
+  fail "carries a link time: $(grep '^Time/Date' <<<"$headers")"
 
 # Its own icon, the first icon group, which Explorer shows.
 grep -q 'RT_GROUP_ICON' <<<"$resources" || fail "no icon among its resources"

@@ -2,8 +2,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,59 @@ TEST(GdiScreenSource, FollowsTheRegionFromFrameToFrame) {
   const CapturedImage inner = source->grab({larger.left + 130, larger.top + 60, 10, 5});
   EXPECT_EQ(pixel_at(inner, 0, 0), bgr_of(colours[3]));
   EXPECT_EQ(pixel_at(inner, 9, 4), bgr_of(colours[3]));
+}
+
+TEST(GdiScreenSource, MarksAGrabEqualToThePreviousOneOfTheSameRegionUnchanged) {
+  const auto source = open_screen_source();
+  const CaptureRegion region{source->monitors()[1].left + 70, 90, 200, 120};
+  auto window = std::make_unique<test::QuadrantWindow>(rect_of(region), colours);
+  ASSERT_TRUE(captures_quadrants(*source, region));
+  const CapturedImage again = source->grab(region);
+  EXPECT_TRUE(again.unchanged) << "the screen stood still";
+  EXPECT_TRUE(shows_quadrants(again)) << "an unchanged grab still holds the pixels";
+
+  // The same pixels elsewhere are another region's: two spots inside one quadrant.
+  const CaptureRegion spot_a{region.left + 5, region.top + 5, 20, 10};
+  const CaptureRegion spot_b{region.left + 40, region.top + 30, 20, 10};
+  EXPECT_FALSE(source->grab(spot_a).unchanged);
+  EXPECT_FALSE(source->grab(spot_b).unchanged);
+  EXPECT_TRUE(source->grab(spot_b).unchanged);
+  EXPECT_FALSE(source->grab(region).unchanged);
+
+  // Other colours on the screen: the grab that first shows them is new.
+  std::array<COLORREF, 4> swapped = colours;
+  std::swap(swapped[0], swapped[3]);
+  window = std::make_unique<test::QuadrantWindow>(rect_of(region), swapped);
+  bool first_new_grab_marked_new = false;
+  EXPECT_TRUE(test::pump_until([&] {
+    const CapturedImage image = source->grab(region);
+    if (!(pixel_at(image, 0, 0) == bgr_of(swapped[0]))) return false;
+    first_new_grab_marked_new = !image.unchanged;
+    return true;
+  }));
+  EXPECT_TRUE(first_new_grab_marked_new);
+  EXPECT_TRUE(source->grab(region).unchanged);
+}
+
+// The two buffers take turns: every grab, changed or not, holds what the screen shows then.
+TEST(GdiScreenSource, EveryGrabInARowShowsTheScreenAsItIs) {
+  const auto source = open_screen_source();
+  const CaptureRegion region{source->monitors()[1].left + 130, 150, 120, 60};
+  std::array<COLORREF, 4> swapped = colours;
+  std::swap(swapped[0], swapped[3]);
+  for (int change = 0; change < 4; ++change) {
+    SCOPED_TRACE("change " + std::to_string(change));
+    const std::array<COLORREF, 4>& shown = change % 2 ? swapped : colours;
+    test::QuadrantWindow window(rect_of(region), shown);
+    ASSERT_TRUE(test::pump_until(
+        [&] { return pixel_at(source->grab(region), 0, 0) == bgr_of(shown[0]); }));
+    for (int grab = 0; grab < 5; ++grab) {
+      const CapturedImage image = source->grab(region);
+      EXPECT_EQ(pixel_at(image, 0, 0), bgr_of(shown[0])) << "grab " << grab;
+      EXPECT_EQ(pixel_at(image, region.width - 1, region.height - 1), bgr_of(shown[3]))
+          << "grab " << grab;
+    }
+  }
 }
 
 TEST(GdiScreenSource, RefusesAnEmptyRegion) {

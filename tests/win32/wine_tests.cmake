@@ -18,6 +18,13 @@ add_test(NAME windows_exe_headers
           ${PROJECT_VERSION})
 set_tests_properties(windows_exe_headers PROPERTIES FIXTURES_REQUIRED windows_cross_build)
 
+# The same sources build the same bytes in another tree, at another time.
+add_test(NAME windows_exe_reproducible
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/reproducible_test.sh ${PROJECT_SOURCE_DIR}/build-win/bin/zovan.exe
+          ${CMAKE_CURRENT_BINARY_DIR}/windows-reproducible)
+set_tests_properties(windows_exe_reproducible PROPERTIES
+  FIXTURES_REQUIRED windows_cross_build TIMEOUT 1200)
+
 # The preset finds the Windows libraries where ZOVAN_WIN_DEPS or -DZOVAN_WIN_DEPS_PREFIX says.
 add_test(NAME windows_deps_prefix
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/deps_prefix_test.sh ${CMAKE_CURRENT_BINARY_DIR}/deps-prefix)

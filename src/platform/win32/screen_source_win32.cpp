@@ -1,9 +1,14 @@
-// Capture through GDI: BitBlt from the screen into a DIB section that is kept while the frame
-// size stays the same. (Desktop duplication through DXGI is the faster path on real Windows.)
+// Capture through GDI: BitBlt from the screen into one of two DIB sections kept while the frame
+// size stays the same; a grab equal to the one before it is marked unchanged. (Desktop
+// duplication through DXGI is the faster path on real Windows, and reports what changed.)
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/screen_source.h"
 #include "platform/win32/win32_error.h"
@@ -49,7 +54,13 @@ class GdiScreenSource final : public ScreenSource {
     if (region.width <= 0 || region.height <= 0) {
       throw std::runtime_error("cannot capture an empty region " + describe(region));
     }
-    ensure_frame(region.width, region.height);
+    // Into the buffer that does not hold the last grab, so the two can be compared.
+    Frame& fresh = frames_[1 - last_];
+    ensure_frame(fresh, region.width, region.height);
+    // The old selection is undone first: undoing it after the new one would put the DC's
+    // original bitmap back over the buffer.
+    selection_ = win32::Selection();
+    selection_ = win32::Selection(memory_.get(), fresh.bitmap.get());
     // CAPTUREBLT brings in layered windows (menus, tooltips, translucent windows), which a
     // plain copy leaves out.
     if (!::BitBlt(memory_.get(), 0, 0, region.width, region.height, screen_.get(), region.left,
@@ -58,15 +69,31 @@ class GdiScreenSource final : public ScreenSource {
     }
     ::GdiFlush();  // the copy may still be queued; the pixels are read directly below
     const std::size_t bytes = static_cast<std::size_t>(region.width) * region.height * 4;
-    return {region.width, region.height, {pixels_, bytes}};
+    // GDI says nothing of what changed on the screen; comparing costs a fraction of what
+    // encoding the same pixels again would.
+    const Frame& last = frames_[last_];
+    if (last_region_ == region && last.pixels != nullptr && last.width == fresh.width &&
+        last.height == fresh.height && std::memcmp(last.pixels, fresh.pixels, bytes) == 0) {
+      return {region.width, region.height, {last.pixels, bytes}, true};
+    }
+    last_ = 1 - last_;
+    last_region_ = region;
+    return {region.width, region.height, {fresh.pixels, bytes}};
   }
 
  private:
-  // A 32-bit top-down DIB section of the given size, reused across frames of that size.
-  void ensure_frame(int width, int height) {
-    if (frame_ && width == frame_width_ && height == frame_height_) return;
+  // A 32-bit top-down DIB section, reused across frames of its size.
+  struct Frame {
+    win32::Bitmap bitmap;
+    const std::uint8_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+  };
+
+  void ensure_frame(Frame& frame, int width, int height) {
+    if (frame.bitmap && width == frame.width && height == frame.height) return;
     selection_ = win32::Selection();
-    frame_.reset();
+    frame = Frame();
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -75,27 +102,23 @@ class GdiScreenSource final : public ScreenSource {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    frame_ =
-        win32::Bitmap(::CreateDIBSection(screen_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!frame_ || bits == nullptr) {
-      frame_.reset();
+    win32::Bitmap bitmap(
+        ::CreateDIBSection(screen_.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || bits == nullptr) {
       throw std::runtime_error(last_error_message("CreateDIBSection of " + std::to_string(width) +
                                                   "x" + std::to_string(height)));
     }
-    selection_ = win32::Selection(memory_.get(), frame_.get());
-    pixels_ = static_cast<const std::uint8_t*>(bits);
-    frame_width_ = width;
-    frame_height_ = height;
+    frame = Frame{std::move(bitmap), static_cast<const std::uint8_t*>(bits), width, height};
   }
 
   win32::WindowDc screen_;
   win32::MemoryDc memory_;
-  // Destroyed bottom up: the selection is undone before the bitmap and the DCs go.
-  win32::Bitmap frame_;
+  // Destroyed bottom up: the selection is undone before the bitmaps and the DCs go.
+  std::array<Frame, 2> frames_;
   win32::Selection selection_;
-  const std::uint8_t* pixels_ = nullptr;
-  int frame_width_ = 0;
-  int frame_height_ = 0;
+  // Which of frames_ holds the last grab handed out as new, and of which region.
+  int last_ = 0;
+  std::optional<CaptureRegion> last_region_;
 };
 
 }  // namespace
