@@ -6,13 +6,13 @@
 #   scripts/build-windows-deps.sh            build what is missing, print the prefix
 #
 # Sources and builds live in a cache outside the tree ($ZOVAN_WIN_DEPS, default
-# ~/.cache/zovan-win-deps); the libraries are installed into its prefix-2/ (what their own
+# ~/.cache/zovan-win-deps); the libraries are installed into its prefix-3/ (what their own
 # install puts there, nothing more), which the windows-cross preset reads. A second run with the
 # same sources and toolchain does nothing.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${ZOVAN_WIN_DEPS:-$HOME/.cache/zovan-win-deps}"
-prefix="$cache/prefix-2"
+prefix="$cache/prefix-3"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs="${ZOVAN_JOBS:-6}"
 
