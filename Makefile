@@ -7,6 +7,8 @@
 PRESET ?= linux
 # After the normal suite, `make test` runs it again under these sanitizers (empty: skip them).
 SANITIZERS ?= address thread
+# More arguments for the normal suite's ctest, such as -E PATTERN to leave tests out.
+CTEST_ARGS ?=
 # A first `make run` configures the tree without the tests and benchmarks, whose tools it does
 # not install; an existing tree keeps what it has, and `make build` turns them on.
 RUN_CONFIG = $(if $(wildcard build/CMakeCache.txt),,-DZOVAN_BUILD_TESTS=OFF -DZOVAN_BUILD_BENCH=OFF)
@@ -21,7 +23,7 @@ build: deps
 	cmake --build --preset $(PRESET)
 
 test: build
-	ctest --preset $(PRESET)
+	ctest --preset $(PRESET) $(CTEST_ARGS)
 	$(if $(strip $(SANITIZERS)),bash scripts/sanitizer-tests.sh $(SANITIZERS))
 
 run:

@@ -16,51 +16,75 @@ prefix="$cache/prefix-3"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs="${ZOVAN_JOBS:-6}"
 
-sudo=()
-if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+# apt-get source needs deb-src entries. They are made from the deb entries of this release, so
+# they point at the mirror the machine already uses, and kept with their package lists in the
+# cache: apt reads and writes there (these options), never the machine's own sources or lists.
+apt_dir="$cache/apt"
+apt=(-o Dir::Etc::sourcelist="$apt_dir/sources.list" -o Dir::Etc::sourceparts="$apt_dir/sources.list.d"
+     -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache")
 
-# apt-get source needs a deb-src entry; make one from the deb entries of this release, so it
-# points at the mirror the machine already uses.
-ensure_deb_src() {
-  if apt-get source --print-uris -qq libjpeg-turbo >/dev/null 2>&1; then return; fi
+write_deb_src() {
   local codename; codename="$(. /etc/os-release && echo "$VERSION_CODENAME")"
+  local list parts
+  eval "$(apt-config shell list Dir::Etc::sourcelist/f parts Dir::Etc::sourceparts/d)"
   local entries=""
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [[ -f "$f" && "$f" != */zovan-deb-src.sources ]] || continue
+  for f in "$parts"*.sources; do
+    [[ -f "$f" ]] || continue
     entries+="$(awk -v rel="$codename" '
       BEGIN { RS = ""; ORS = "\n\n" }
-      /(^|\n)Types:[^\n]*deb/ && $0 ~ "(^|\n)Suites:[^\n]*" rel { sub(/Types:[^\n]*/, "Types: deb-src"); print }
+      /(^|\n)Types:([^\n]*[ \t])?deb([ \t]|\n|$)/ && $0 ~ "(^|\n)Suites:[^\n]*" rel {
+        sub(/Types:[^\n]*/, "Types: deb-src"); print
+      }
     ' "$f")"$'\n'
   done
-  if [[ -f /etc/apt/sources.list ]]; then
+  for f in "$list" "$parts"*.list; do
+    [[ -f "$f" ]] || continue
     while read -r type rest; do
       [[ "$type" == deb && "$rest" == *" $codename"* ]] || continue
       entries+="$(printf 'deb-src %s\n' "$rest")"$'\n'
-    done </etc/apt/sources.list
-  fi
+    done <"$f"
+  done
   [[ -n "${entries//[[:space:]]/}" ]] || { echo "build-windows-deps: no deb entry for $codename to copy" >&2; exit 1; }
-  if [[ "$entries" == *"deb-src "* ]]; then
-    printf '%s' "$entries" | grep '^deb-src ' | "${sudo[@]}" tee /etc/apt/sources.list.d/zovan-deb-src.list >/dev/null
-  else
-    printf '%s' "$entries" | "${sudo[@]}" tee /etc/apt/sources.list.d/zovan-deb-src.sources >/dev/null
-  fi
-  "${sudo[@]}" apt-get update -qq
+  rm -rf "$apt_dir/sources.list.d" && mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache"
+  : >"$apt_dir/sources.list"
+  printf '%s' "$entries" | grep '^deb-src ' >"$apt_dir/sources.list" || true
+  printf '%s' "$entries" | awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types:/' \
+    >"$apt_dir/sources.list.d/deb-src.sources"
+}
+
+update_lists() {
+  apt-get "${apt[@]}" update -qq >"$apt_dir/update.log" 2>&1 || { cat "$apt_dir/update.log" >&2; exit 1; }
+}
+
+ensure_deb_src() {
+  if [[ ! -f "$apt_dir/sources.list" ]]; then write_deb_src; fi
+  if ! compgen -G "$apt_dir/lists/*Sources*" >/dev/null; then update_lists; fi
 }
 
 # Fetches and unpacks one source package into $cache/src, once per version; prints its folder.
-# The version is the release's newest unless given.
+# The version is the release's newest unless given. Lists of an older day may name a version the
+# mirror has dropped since: then they are renewed and the fetch tried once more.
 fetch_source() {
   local package="$1" version="${2:-}" dir
-  [[ -n "$version" ]] || version="$(apt-cache showsrc "$package" | awk '/^Version:/ { print $2; exit }')"
-  [[ -n "$version" ]] || { echo "build-windows-deps: no source package $package" >&2; exit 1; }
+  if ! dir="$(unpack_source "$package" "$version")"; then
+    update_lists
+    dir="$(unpack_source "$package" "$version")" || exit 1
+  fi
+  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
+}
+
+unpack_source() {
+  local package="$1" version="$2" dir
+  [[ -n "$version" ]] || version="$(apt-cache "${apt[@]}" showsrc "$package" | awk '/^Version:/ { print $2; exit }')"
+  [[ -n "$version" ]] || { echo "build-windows-deps: no source package $package" >&2; return 1; }
   dir="$cache/src/$package-$version"
   if [[ ! -f "$dir/.unpacked" ]]; then
     rm -rf "$dir" && mkdir -p "$dir"
-    (cd "$dir" && apt-get source -qq "$package=$version" >fetch.log 2>&1) ||
-      { cat "$dir/fetch.log" >&2; exit 1; }
+    (cd "$dir" && apt-get "${apt[@]}" source -qq "$package=$version" >fetch.log 2>&1) ||
+      { cat "$dir/fetch.log" >&2; return 1; }
     touch "$dir/.unpacked"
   fi
-  find "$dir" -mindepth 1 -maxdepth 1 -type d | head -n1
+  echo "$dir"
 }
 
 # Configures, builds and installs one CMake project with the cross toolchain.
@@ -82,7 +106,8 @@ mkdir -p "$cache/src" "$cache/build"
 # Two builds (a developer's and a test's) may ask at once; the second waits and finds it done.
 exec 9>"$cache/.lock"
 flock 9
-command -v dpkg-source >/dev/null || "${sudo[@]}" apt-get install -y -qq dpkg-dev
+command -v dpkg-source >/dev/null ||
+  { echo "build-windows-deps: dpkg-source not found (dpkg-dev; scripts/install-deps.sh installs it)" >&2; exit 1; }
 ensure_deb_src
 
 # The Boost of the Linux build (the source package of the installed Boost.URL headers), so that

@@ -18,7 +18,7 @@ cmake --build --preset windows-cross -j "${ZOVAN_JOBS:-6}"
 status=0
 for exe in build-win/bin/*.exe; do
   dlls="$(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 }')"
-  own="$(grep -viE '^(kernel32|user32|gdi32|advapi32|shell32|shcore|ole32|oleaut32|comctl32|comdlg32|dwmapi|uxtheme|ws2_32|mswsock|iphlpapi|msvcrt|ucrtbase|bcrypt|crypt32|secur32|winmm|imm32|version|ntdll|api-ms-win-[a-z0-9-]+)\.dll$' <<<"$dlls" || true)"
+  own="$(grep -viE '^(kernel32|user32|gdi32|advapi32|shell32|shlwapi|shcore|ole32|oleaut32|comctl32|comdlg32|dwmapi|uxtheme|ws2_32|mswsock|iphlpapi|msvcrt|ucrtbase|bcrypt|crypt32|secur32|winmm|imm32|version|ntdll|api-ms-win-[a-z0-9-]+)\.dll$' <<<"$dlls" || true)"
   if [[ -n "$own" ]]; then
     echo "build-windows: $exe needs DLLs that Windows does not have: $own" >&2
     status=1

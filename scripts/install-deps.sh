@@ -122,7 +122,7 @@ if ((list)); then
   exit 0
 fi
 missing=()
-for p in "${wanted[@]}"; do
+for p in $(printf '%s\n' "${wanted[@]}" | awk '!seen[$0]++'); do
   installed "$p" || missing+=("$p")
 done
 e2e_modules_stale() {
