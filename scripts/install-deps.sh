@@ -31,6 +31,14 @@ packages=(
 
   # the frame pipeline chart (bench/plot_frame_pipeline.py, docs/performance.md)
   python3-matplotlib
+
+  # Wayland sessions. Run set: the client library (capture and input on wlroots desktops) and
+  # Qt's Wayland platform for the window. Build set: its headers and wayland-scanner, and the
+  # stable protocols (xdg-output for monitor positions, xdg-shell for the tests' window).
+  # Test set: a headless sway with two outputs, which the tests start themselves.
+  libwayland-client0 qt6-wayland
+  libwayland-dev wayland-protocols
+  sway
 )
 
 missing=()
