@@ -327,7 +327,8 @@ int main(int argc, char** argv) {
     if (wl_display_dispatch(display) < 0) fail("the compositor went away");
   }
   wl_display_roundtrip(display);
-  say("ready");
+  std::printf("ready\n");  // no time: not an event
+  std::fflush(stdout);
   while (wl_display_dispatch(display) >= 0) {
   }
   fail("the compositor went away");
