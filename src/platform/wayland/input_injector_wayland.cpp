@@ -159,7 +159,7 @@ class WlrInputInjector final : public InputInjector {
       requests(*devices_);
       devices_->connection.sync();
     } catch (...) {
-      if (devices_ && wl_display_get_error(devices_->connection.display()) != 0) devices_.reset();
+      if (devices_ && devices_->connection.broken()) devices_.reset();
       throw;
     }
   }

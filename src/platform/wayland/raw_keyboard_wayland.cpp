@@ -29,8 +29,7 @@ class WlrRawKeyboard final : public RawKeyboard {
       keyboard_->keyboard.key_up(code);
       keyboard_->connection.sync();
     } catch (...) {
-      if (keyboard_ && wl_display_get_error(keyboard_->connection.display()) != 0)
-        keyboard_.reset();
+      if (keyboard_ && keyboard_->connection.broken()) keyboard_.reset();
       throw;
     }
   }

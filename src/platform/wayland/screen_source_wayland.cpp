@@ -142,7 +142,7 @@ class WlrScreenSource final : public ScreenSource {
   // A connection that broke (the compositor ended) is replaced at the next use, so capture
   // resumes once a compositor answers on the session's socket again.
   WaylandConnection& connected() {
-    if (connection_ && wl_display_get_error(connection_->display()) != 0) {
+    if (connection_ && connection_->broken()) {
       buffer_.reset();
       connection_.reset();
     }

@@ -205,10 +205,9 @@ void WaylandConnection::wait_until(const std::function<bool()>& done,
     if (done()) return;
     if (wl_display_prepare_read(display_) != 0) continue;  // more events came in meanwhile
     if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+      send_error_ = errno;
       wl_display_cancel_read(display_);
       check();
-      throw std::runtime_error("cannot send to the Wayland compositor '" + socket_name_ +
-                               "': " + std::strerror(errno));
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
@@ -232,8 +231,12 @@ void WaylandConnection::wait_until(const std::function<bool()>& done,
   }
 }
 
+bool WaylandConnection::broken() const {
+  return send_error_ != 0 || wl_display_get_error(display_) != 0;
+}
+
 void WaylandConnection::check() const {
-  const int error = wl_display_get_error(display_);
+  const int error = send_error_ != 0 ? send_error_ : wl_display_get_error(display_);
   if (error == 0) return;
   std::string why = std::strerror(error);
   if (error == EPROTO) {

@@ -73,6 +73,8 @@ class WaylandConnection {
                   std::string_view what);
   // Throws std::runtime_error describing the failure when the connection has broken.
   void check() const;
+  // Whether the connection has broken: the compositor went away or refused a request.
+  bool broken() const;
   // The compositor's socket, for messages: "wayland-1", or the path it was given.
   const std::string& socket_name() const { return socket_name_; }
 
@@ -96,6 +98,8 @@ class WaylandConnection {
   zwp_virtual_keyboard_manager_v1* keyboard_manager_ = nullptr;
   zxdg_output_manager_v1* xdg_output_manager_ = nullptr;
   std::vector<std::unique_ptr<Output>> outputs_;
+  // Why sending failed, when it did: libwayland keeps a lost socket to itself (EPIPE).
+  int send_error_ = 0;
 };
 
 // The monitor list of a connection's outputs: entry 0 the box around all of them, then each

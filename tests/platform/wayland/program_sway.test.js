@@ -178,19 +178,17 @@ test('an output plugged in while the program runs is counted and can be watched'
   assert.equal(program.count(/^Error en streaming/), 0);
 });
 
-// Last: the desktop does not come back. Qt's Wayland platform ends a program whose compositor
-// went away, as every Wayland client does, so the program here keeps its window off the desktop:
-// what is checked is that capture and input fail with a line each while the rest goes on.
+// Last: the desktop does not come back. The program's window goes with the compositor; the rest
+// of the program serves on.
 test('when the compositor ends, frames and input fail with a line each and the program goes on',
   async () => {
-    client.close();
-    await program.stop();
-    program = await Program.start({ env: { QT_QPA_PLATFORM: 'offscreen' } });
-    client = await connectClient({ transports: ['websocket'] });
-    await nextEvent(client, 'screen_frame', 0);
+    const failedFrames = () => program.count(/^Error en streaming: /);
+    assert.equal(failedFrames(), 0);
     process.kill(Number(process.env.ZOVAN_SWAY_PID), 'SIGTERM');
     const failedFrame = await program.waitForLine(/^Error en streaming: /);
     assert.match(failedFrame, /Wayland compositor/);
+    // One line a turn, each after the half-second pause, while the compositor stays away.
+    await waitFor(() => failedFrames() >= 3, 'more failed frames', 5000);
     client.emit('mouse_move', { dx: 5, dy: 5 });
     const failedMove = await waitFor(
       () => program.errorLines.find((l) => l.startsWith("event 'mouse_move' failed: ")),
