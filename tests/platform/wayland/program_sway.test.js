@@ -160,6 +160,20 @@ test('a text of more different characters than one keyboard map holds types whol
   assert.equal(typed(), text + text.slice(0, 10));
 });
 
+test('the window is a Wayland one; closing it on a desktop with no tray keeps the program', async () => {
+  const tree = () => JSON.parse(execFileSync('swaymsg', ['-t', 'get_tree']).toString());
+  const find = (node) => (node.name === 'ZOVAN - Tu compañero de flojera' ? node
+    : [...(node.nodes || []), ...(node.floating_nodes || [])].map(find).find(Boolean));
+  const window = find(tree());
+  assert.ok(window, 'the program\'s window');
+  assert.equal(window.shell, 'xdg_shell');
+  // What the window manager's close button sends.
+  execFileSync('swaymsg', ['[app_id="zovan"] kill']);
+  await sleep(500);
+  assert.ok(find(tree()), 'the window is still there');
+  assert.equal(program.exit, null);
+});
+
 // (sway 1.7 can add headless outputs but not unplug them: switching one off keeps its wl_output,
 // so an unplugged monitor cannot be shown here.)
 test('an output plugged in while the program runs is counted and can be watched', async () => {
