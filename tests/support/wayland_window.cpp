@@ -11,9 +11,13 @@
 //   scroll <notches>               vertical wheel, negative upwards
 //   motion <x> <y>
 //
-// Usage: wayland_window [--times] RRGGBB...   (one colour per output, in the compositor's order)
+// Usage: wayland_window [--times] [--alternate MS] RRGGBB...   (one colour per output, in the
+// compositor's order)
 // With --times every event line ends with " @<ns>": CLOCK_MONOTONIC in nanoseconds when the
-// event was read from the compositor. Runs until killed.
+// event was read from the compositor. With --alternate the first window swaps its colour with
+// the second's every MS milliseconds, a screen that keeps changing. Runs until killed.
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +69,7 @@ struct Window {
   wl_buffer* buffer = nullptr;
   int width = 0, height = 0;
   bool shown = false;
+  std::uint32_t other_colour = 0;  // what --alternate swaps with
 };
 
 struct Client {
@@ -287,9 +292,12 @@ constexpr wl_registry_listener registry_listener{on_global, on_global_remove};
 
 int main(int argc, char** argv) {
   std::vector<std::uint32_t> colours;
+  int alternate_ms = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--times") == 0) {
       with_times = true;
+    } else if (std::strcmp(argv[i], "--alternate") == 0 && i + 1 < argc) {
+      alternate_ms = std::atoi(argv[++i]);
     } else {
       colours.push_back(static_cast<std::uint32_t>(std::strtoul(argv[i], nullptr, 16)));
     }
@@ -329,7 +337,31 @@ int main(int argc, char** argv) {
   wl_display_roundtrip(display);
   std::printf("ready\n");  // no time: not an event
   std::fflush(stdout);
-  while (wl_display_dispatch(display) >= 0) {
+  if (alternate_ms <= 0 || client.windows.size() < 2) {
+    while (wl_display_dispatch(display) >= 0) {
+    }
+    fail("the compositor went away");
   }
-  fail("the compositor went away");
+  Window& changing = *client.windows[0];
+  changing.other_colour = client.windows[1]->colour;
+  wl_buffer* buffers[2] = {changing.buffer,
+                           filled_buffer(changing.width, changing.height, changing.other_colour)};
+  for (int turn = 1;; ++turn) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(alternate_ms);
+    while (std::chrono::steady_clock::now() < until) {
+      wl_display_dispatch_pending(display);
+      wl_display_flush(display);
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          until - std::chrono::steady_clock::now());
+      pollfd readable{wl_display_get_fd(display), POLLIN, 0};
+      if (poll(&readable, 1, static_cast<int>(std::max<long long>(left.count(), 0))) > 0 &&
+          wl_display_dispatch(display) < 0) {
+        fail("the compositor went away");
+      }
+    }
+    wl_surface_attach(changing.surface, buffers[turn % 2], 0, 0);
+    wl_surface_damage(changing.surface, 0, 0, changing.width, changing.height);
+    wl_surface_commit(changing.surface);
+    if (wl_display_flush(display) < 0) fail("the compositor went away");
+  }
 }
