@@ -1,7 +1,8 @@
 'use strict';
 // Latency from a client's emit to the injected pointer motion an X client sees, through the whole
-// program with its streamer running. Run on a virtual desktop:
+// program with its streamer running. Run on a virtual desktop, or a headless Wayland one:
 //   tests/support/virtual-desktop run -- node bench/e2e_input_latency.js [events] [clients]
+//   tests/support/wayland-desktop run -- node bench/e2e_input_latency.js [events] [clients]
 //
 // Both ends are CLOCK_MONOTONIC: the start is read just before the emit, the end by the recorder
 // itself when Xlib hands it the motion event, so neither the pipe from the recorder nor this
@@ -69,10 +70,15 @@ function startLoadClients(count) {
   };
 }
 
+// On a Wayland desktop (tests/support/wayland-desktop run -- node bench/e2e_input_latency.js)
+// the recorder is the tests' Wayland window, which prints the same motion lines.
+const onWayland = Boolean(process.env.WAYLAND_DISPLAY);
+
 // The recorder's motion events, each as the monotonic nanoseconds it printed.
 function startRecorder() {
-  const child = spawn(path.join(binDir, 'input_recorder'), ['--times'],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
+  const [name, args] = onWayland
+    ? ['wayland_window', ['--times', 'dc2828', '28c85a']] : ['input_recorder', ['--times']];
+  const child = spawn(path.join(binDir, name), args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const recorder = { child, ready: false, waiting: null, pending: '' };
   child.stdout.setEncoding('utf8');
   child.stdout.on('data', (chunk) => {
@@ -110,6 +116,15 @@ async function measure(events, clientCount) {
   if (process.env.ZOVAN_PAUSED === '1') {
     client.emit('toggle_stream', { active: false });
     await new Promise((resolve) => setTimeout(resolve, 700));
+  }
+  if (onWayland) {
+    // A headless seat gains its pointer with the program's virtual one: until the window has
+    // taken it and the pointer has entered the window, moves reach nobody.
+    await waitFor(async () => {
+      const seen = recorder.nextMotion().then(() => true, () => false);
+      client.emit('mouse_move', { dx: 3, dy: 0 });
+      return seen;
+    }, 'a first motion in the window', 20000);
   }
   const samples = [];
   const cpuBefore = cpuTimes();

@@ -2,10 +2,13 @@
 // Frames per second that one client receives from the running program (1920x1080 monitor, the
 // 50 ms pause after each frame included), and the program's CPU time per frame meanwhile: on the
 // still virtual desktop, and with a window changing colour at every frame (ZOVAN_CHANGING=1).
-// Run on a virtual desktop:
+// Run on a virtual desktop, or a headless Wayland one (where the tests' window fills both
+// outputs, its first one swapping colours every 50 ms for ZOVAN_CHANGING=1):
 //   tests/support/virtual-desktop run -- node bench/program_frame_rate.js [seconds]
+//   tests/support/wayland-desktop run -- node bench/program_frame_rate.js [seconds]
 const path = require('node:path');
 const fs = require('node:fs');
+const { spawn } = require('node:child_process');
 const { Program, connectClient, nextEvent, sleep, colourWindow } =
   require('../tests/e2e/support/program');
 
@@ -25,7 +28,12 @@ process.env.ZOVAN_PROGRAM = process.env.ZOVAN_PROGRAM ||
   await nextEvent(client, 'screen_frame', 0);
   const windows = [];
   let painter = null;
-  if (process.env.ZOVAN_CHANGING === '1') {
+  if (process.env.WAYLAND_DISPLAY) {
+    const changing = process.env.ZOVAN_CHANGING === '1' ? ['--alternate', '50'] : [];
+    windows.push(spawn(path.resolve(__dirname, '../build/bin/wayland_window'),
+      [...changing, 'dc2828', '28c85a'], { stdio: 'ignore' }));
+    await sleep(1000);
+  } else if (process.env.ZOVAN_CHANGING === '1') {
     let n = 0;
     painter = setInterval(() => {
       windows.push(colourWindow(n++ % 2 ? 'red' : 'blue', '400x300+100+100'));

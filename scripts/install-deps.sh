@@ -76,6 +76,12 @@ run+=(
   # the menu icons, cut from zovan_logo.ico at build time
   icoutils
 )
+run+=(
+  # Wayland sessions: the client library's headers and wayland-scanner, the stable protocols
+  # (xdg-output for monitor positions, xdg-shell for the tests' window), and Qt's Wayland
+  # platform for the window
+  libwayland-dev wayland-protocols qt6-wayland
+)
 if [[ -z "${DISPLAY:-}" ]]; then
   # Without a display `make run` starts the program on a virtual desktop (scripts/run.sh).
   run+=(xvfb x11-xserver-utils dbus-daemon trayer)
@@ -114,6 +120,10 @@ test+=(
 test+=(
   # the frame pipeline chart (bench/plot_frame_pipeline.py, docs/performance.md)
   python3-matplotlib
+)
+test+=(
+  # the Wayland tests: a headless sway with two outputs, which they start themselves
+  sway
 )
 
 declare -n wanted="$use"

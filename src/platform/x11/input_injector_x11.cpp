@@ -13,6 +13,7 @@
 #include "platform/x11/keysyms_x11.h"
 #include "platform/x11/pointer_x11.h"
 #include "platform/x11/spare_keys.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/xtest_connection.h"
 
 namespace zovan::platform {
@@ -160,7 +161,7 @@ class X11InputInjector final : public InputInjector {
 
 }  // namespace
 
-std::unique_ptr<InputInjector> open_input_injector() {
+std::unique_ptr<InputInjector> x11::open_x11_input_injector() {
   return std::make_unique<X11InputInjector>();
 }
 

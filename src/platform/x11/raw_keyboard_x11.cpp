@@ -5,6 +5,7 @@
 
 #include "platform/raw_keyboard.h"
 #include "platform/x11/keysyms_x11.h"
+#include "platform/x11/x11_desktop.h"
 #include "platform/x11/xtest_connection.h"
 
 namespace zovan::platform {
@@ -34,6 +35,8 @@ class X11RawKeyboard final : public RawKeyboard {
 
 }  // namespace
 
-std::unique_ptr<RawKeyboard> open_raw_keyboard() { return std::make_unique<X11RawKeyboard>(); }
+std::unique_ptr<RawKeyboard> x11::open_x11_raw_keyboard() {
+  return std::make_unique<X11RawKeyboard>();
+}
 
 }  // namespace zovan::platform

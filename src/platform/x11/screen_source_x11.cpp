@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XShm.h>
 
+#include "platform/linux/session_type.h"
 #include "platform/x11/damage_watch.h"
 #include "platform/x11/shm_image.h"
 #include "platform/x11/x11_connection_loss.h"
@@ -286,7 +287,7 @@ std::unique_ptr<ScreenSource> open_x11_screen_source(PixelTransfer transfer) {
   survive_connection_loss(display.get());
   const auto lock = lock_x11_extensions();
   try {
-    if (is_wayland_session() && is_xwayland(display.get())) {
+    if (linux_desktop::is_wayland_session() && is_xwayland(display.get())) {
       throw std::runtime_error(
           "this is a Wayland session, which ZOVAN does not support: through the X11 "
           "compatibility server it would see only X11 windows. Log in to an X11 session to use it");
@@ -299,11 +300,3 @@ std::unique_ptr<ScreenSource> open_x11_screen_source(PixelTransfer transfer) {
 }
 
 }  // namespace zovan::platform::x11
-
-namespace zovan::platform {
-
-std::unique_ptr<ScreenSource> open_screen_source() {
-  return x11::open_x11_screen_source(x11::PixelTransfer::shared_memory_when_possible);
-}
-
-}  // namespace zovan::platform

@@ -1,6 +1,5 @@
 #include "platform/x11/xwayland.h"
 
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -15,13 +14,6 @@ bool starts_with_xwayland(Display* display, Atom name) {
 }
 
 }  // namespace
-
-bool is_wayland_session() {
-  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-  const char* session_type = std::getenv("XDG_SESSION_TYPE");
-  return (wayland_display != nullptr && *wayland_display != '\0') ||
-         (session_type != nullptr && std::string_view(session_type) == "wayland");
-}
 
 bool is_xwayland(Display* display) {
   int opcode = 0, event = 0, error = 0;

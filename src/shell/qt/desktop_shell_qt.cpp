@@ -43,6 +43,12 @@ void on_qt_message(QtMsgType type, const QMessageLogContext& context, const QStr
       text.startsWith(QStringLiteral("The X11 connection broke"))) {
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
+  // Its Wayland platform does the same when the compositor goes away, from the GUI thread or
+  // from its own thread that reads the compositor's events: whichever says so is parked.
+  if (app != nullptr && (text.startsWith(QStringLiteral("The Wayland connection broke")) ||
+                         text.startsWith(QStringLiteral("The Wayland connection experienced")))) {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+  }
 }
 
 ZOVANAppHooks real_hooks() {
