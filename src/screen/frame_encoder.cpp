@@ -37,7 +37,10 @@ std::string_view FrameEncoder::encode(const platform::CapturedImage& image) {
     jpeg_.rows_ready(planes, rows);
   };
   if (partial) {
-    resizer_.remake_rows(image.pixels, image.width, image.height, rows_, rows_ready);
+    resizer_.remake_rows(
+        image.pixels, image.width, image.height, rows_,
+        columns_reached(resizer_.plan_for(image.width, image.height).horizontal, *image.changed),
+        rows_ready);
   } else {
     resizer_.resize_to_yuv420(image.pixels, image.width, image.height, rows_ready);
   }

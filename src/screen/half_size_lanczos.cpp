@@ -8,6 +8,13 @@
 #include "screen/yuv420_kernels.h"
 
 namespace zovan::screen {
+namespace {
+
+// Output columns a part of a row is rounded to: the widest vector of samples of any target, so
+// that a kernel's whole vectors start where they would in a whole row.
+constexpr int vector_columns = 64;
+
+}  // namespace
 
 void check_half_size_input(std::size_t bytes, int width, int height) {
   if (width / 2 < 1 || height / 2 < 1) {
@@ -25,15 +32,19 @@ const Yuv420Image& HalfSizeLanczos::resize_to_yuv420(std::span<const std::uint8_
                                                      int height, const RowsReady& rows_ready) {
   check_half_size_input(bgra.size(), width, height);
   const OutputSpan all{0, plan_for(width, height).out_height};
-  return remake_rows(bgra, width, height, {&all, 1}, rows_ready);
+  return remake_rows(bgra, width, height, {&all, 1}, {}, rows_ready);
 }
 
 const Yuv420Image& HalfSizeLanczos::remake_rows(std::span<const std::uint8_t> bgra, int width,
                                                 int height, std::span<const OutputSpan> rows,
-                                                const RowsReady& rows_ready) {
+                                                OutputSpan columns, const RowsReady& rows_ready) {
   check_half_size_input(bgra.size(), width, height);
   plan_for(width, height);
-  ring_.start(bgra.data());
+  columns_ = columns_to_make(rows, columns);
+  // The vertical pass writes up to a vector past its last column, from the ring's samples
+  // there: those are made too, so what it writes is right.
+  const int ring_end = columns_.end == yuv_.width ? columns_.end : columns_.end + vector_columns;
+  ring_.start(bgra.data(), {columns_.begin, ring_end});
   for (const OutputSpan& span : rows) {
     for (int y = span.begin; y < span.end;) {
       y += make_rows(y);
@@ -44,6 +55,24 @@ const Yuv420Image& HalfSizeLanczos::remake_rows(std::span<const std::uint8_t> bg
     }
   }
   return yuv_;
+}
+
+OutputSpan HalfSizeLanczos::columns_to_make(std::span<const OutputSpan> rows,
+                                            OutputSpan columns) const {
+  const HalfSizePlan& plan = *plan_;
+  const OutputSpan all{0, plan.out_width};
+  const int begin = columns.begin / vector_columns * vector_columns;
+  const int end = (columns.end + vector_columns - 1) / vector_columns * vector_columns;
+  // halve_row starts on whole vectors; the ring's extra vector must stay inside its span too.
+  if (columns.empty() || begin < plan.halved.begin || end + vector_columns > plan.halved.end) {
+    return all;
+  }
+  for (const OutputSpan& span : rows) {
+    if (span.begin < plan.paired.begin || span.begin % 2 != 0 || span.end > plan.paired.end) {
+      return all;
+    }
+  }
+  return {begin, end};
 }
 
 const HalfSizePlan& HalfSizeLanczos::plan_for(int width, int height) {
@@ -76,9 +105,18 @@ int HalfSizeLanczos::make_rows(int y) {
   const int w = yuv_.width;
   const std::size_t chroma = std::size_t(y / 2) * yuv_.chroma_stride;
   if (y % 2 == 0 && y >= plan.paired.begin && y + 1 < plan.paired.end) {
-    kernels::blend_pair_to_yuv420(ring_.inputs_of(y, 2), ring_.stride(), plan.paired_weights.data(),
-                                  w, luma_row(y), luma_row(y + 1), yuv_.cb.data() + chroma,
-                                  yuv_.cr.data() + chroma);
+    const std::int16_t* const* inputs = ring_.inputs_of(y, 2);
+    const int x = columns_.begin;
+    if (x != 0) {
+      shifted_inputs_.assign(inputs, inputs + plan.vertical.count[y] + 2);
+      for (const std::int16_t*& row : shifted_inputs_) {
+        row += x;
+      }
+      inputs = shifted_inputs_.data();
+    }
+    kernels::blend_pair_to_yuv420(inputs, ring_.stride(), plan.paired_weights.data(),
+                                  columns_.end - x, luma_row(y) + x, luma_row(y + 1) + x,
+                                  yuv_.cb.data() + chroma + x / 2, yuv_.cr.data() + chroma + x / 2);
     return 2;
   }
   std::uint8_t* planes = pending_rows_.data() + std::size_t(y & 1) * 3 * pending_stride_;

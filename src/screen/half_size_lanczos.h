@@ -29,11 +29,13 @@ class HalfSizeLanczos {
                                       const RowsReady& rows_ready = {});
 
   // As resize_to_yuv420, but makes only the output rows of `rows` (sorted, disjoint, each
-  // beginning on an even row and ending on one or at the height); the planes' other rows keep
+  // beginning on an even row and ending on one or at the height), and of those at least the
+  // output columns of `columns` (all of them when it is empty); the planes' other samples keep
   // what the previous call for this size left there. `rows_ready` hears the rows from the top
   // that are final, counting the ones kept, after each pair made.
   const Yuv420Image& remake_rows(std::span<const std::uint8_t> bgra, int width, int height,
-                                 std::span<const OutputSpan> rows, const RowsReady& rows_ready);
+                                 std::span<const OutputSpan> rows, OutputSpan columns,
+                                 const RowsReady& rows_ready);
 
   // The plan for frames of this size, which the next call for it uses. Throws
   // std::invalid_argument when half of either side is 0 pixels.
@@ -41,12 +43,17 @@ class HalfSizeLanczos {
 
  private:
   void prepare(int width, int height);
+  // The output columns to make of `rows` for a change that reaches `columns`: those rounded out
+  // to whole vectors where every row is a paired one clear of the edge kernels, else all.
+  OutputSpan columns_to_make(std::span<const OutputSpan> rows, OutputSpan columns) const;
   // Makes output row y, and y + 1 with it where they are paired; returns the rows made.
   int make_rows(int y);
   std::uint8_t* luma_row(int y) { return yuv_.luma.data() + std::size_t(y) * yuv_.luma_stride; }
 
   std::shared_ptr<const HalfSizePlan> plan_;
   RowRing ring_;
+  OutputSpan columns_;  // the output columns this frame makes
+  std::vector<const std::int16_t*> shifted_inputs_;
   // Two planar output rows waiting to become luma and chroma.
   std::size_t pending_stride_ = 0;
   AlignedBuffer<std::uint8_t> pending_rows_;

@@ -26,11 +26,11 @@ int round_up(int n, int multiple) { return (n + multiple - 1) / multiple * multi
 
 }  // namespace
 
-// The transform and quantiser are ours, and write each band's coefficients into virtual arrays
-// of the library's transcoding interface; at the end the library codes them and writes the
-// markers around them. libjpeg reports errors through a callback that must not return; it jumps
-// back to the public call it came from, which throws. Nothing between the jump and its target
-// owns resources.
+// The transform and quantiser are ours, and write each band's coefficients into arrays that the
+// library's transcoding interface reads as its virtual arrays; at the end the library codes them
+// and writes the markers around them. libjpeg reports errors through a callback that must not
+// return; it jumps back to the public call it came from, which throws. Nothing between the jump and
+// its target owns resources.
 struct JpegEncoder::Codec {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr errors{};
@@ -43,11 +43,18 @@ struct JpegEncoder::Codec {
   int bands = 0;
   // Per component: its blocks across and down, the coefficients, its quantiser.
   std::array<int, 3> blocks_across{}, blocks_down{};
-  std::array<jvirt_barray_ptr, 3> coefficients{};
-  // The coefficients of the frame being made, and after it of the last one finished, which the
-  // library's arrays do not outlive; rows of `kept_across` blocks, whole MCUs as in the library.
+  // The coefficients of the frame being made, and after it of the last one finished: rows of
+  // `kept_across` blocks, whole MCUs as the library's arrays hold them. Arrays the library made
+  // would go with each frame (its image pool is emptied when a frame ends), so the coder reads
+  // these instead, through its memory manager's access method, and a frame that changed in a
+  // few bands keeps the other bands' coefficients without copying them.
   std::array<std::vector<JCOEF>, 3> kept{};
+  std::array<std::vector<JBLOCKROW>, 3> kept_rows{};
   std::array<int, 3> kept_across{};
+  // What the library takes as the arrays' handles: addresses of ours, never read through.
+  std::array<char, 3> handle_marks{};
+  std::array<jvirt_barray_ptr, 3> handles{};
+  decltype(jpeg_memory_mgr::access_virt_barray) library_access = nullptr;
   int kept_width = 0, kept_height = 0;
   bool kept_valid = false;   // `kept` holds the last frame finished, of kept_width x kept_height
   std::vector<char> remake;  // per band: transform it in this frame
@@ -64,11 +71,7 @@ struct JpegEncoder::Codec {
   void keep_size_of(const Yuv420Image& image);
   void transform_bands(const Yuv420Image& image, int rows);
   void transform_band(const Yuv420Image& image);
-  JBLOCKROW kept_row(int ci, int block_row) {
-    return reinterpret_cast<JBLOCKROW>(kept[ci].data() +
-                                       std::size_t(block_row) * kept_across[ci] * DCTSIZE2);
-  }
-  void hand_over_kept();
+  JBLOCKROW kept_row(int ci, int block_row) { return kept_rows[ci][std::size_t(block_row)]; }
   void transform_row(const std::uint8_t* const* rows, int width, int ci, JBLOCKROW out);
 
   // libjpeg's callbacks.
@@ -80,6 +83,8 @@ struct JpegEncoder::Codec {
   static void init_destination(j_compress_ptr cinfo);
   static boolean grow_destination(j_compress_ptr cinfo);
   static void term_destination(j_compress_ptr) {}
+  static JBLOCKARRAY access_coefficients(j_common_ptr cinfo, jvirt_barray_ptr array,
+                                         JDIMENSION start_row, JDIMENSION rows, boolean writable);
 };
 
 void JpegEncoder::Codec::init_destination(j_compress_ptr cinfo) {
@@ -141,6 +146,11 @@ JpegEncoder::JpegEncoder() : codec_(std::make_unique<Codec>()) {
   c.destination.empty_output_buffer = Codec::grow_destination;
   c.destination.term_destination = Codec::term_destination;
   c.cinfo.dest = &c.destination;
+  for (int ci = 0; ci < 3; ++ci) {
+    c.handles[ci] = reinterpret_cast<jvirt_barray_ptr>(&c.handle_marks[ci]);
+  }
+  c.library_access = c.cinfo.mem->access_virt_barray;
+  c.cinfo.mem->access_virt_barray = Codec::access_coefficients;
 }
 
 JpegEncoder::~JpegEncoder() { jpeg_destroy_compress(&codec_->cinfo); }
@@ -200,7 +210,13 @@ void JpegEncoder::Codec::keep_size_of(const Yuv420Image& image) {
   for (int ci = 0; ci < 3; ++ci) {
     const int mcu_blocks = ci == 0 ? 2 : 1;
     kept_across[ci] = round_up(blocks_across[ci], mcu_blocks);
-    kept[ci].assign(std::size_t(kept_across[ci]) * bands * mcu_blocks * DCTSIZE2, 0);
+    const std::size_t block_rows = std::size_t(bands) * mcu_blocks;
+    kept[ci].assign(std::size_t(kept_across[ci]) * block_rows * DCTSIZE2, 0);
+    kept_rows[ci].resize(block_rows);
+    for (std::size_t r = 0; r < block_rows; ++r) {
+      kept_rows[ci][r] =
+          reinterpret_cast<JBLOCKROW>(kept[ci].data() + r * kept_across[ci] * DCTSIZE2);
+    }
   }
   kept_width = image.width;
   kept_height = image.height;
@@ -217,24 +233,19 @@ void JpegEncoder::Codec::set_up(const Yuv420Image& image) {
   for (int ci = 1; ci < 3; ++ci) {
     cinfo.comp_info[ci].h_samp_factor = cinfo.comp_info[ci].v_samp_factor = 1;
   }
-  // The library's own count of each component's blocks; its arrays hold whole MCUs.
+  // The library's own count of each component's blocks.
   bands = (image.height + band_rows - 1) / band_rows;
   for (int ci = 0; ci < 3; ++ci) {
     const int scale = ci == 0 ? 8 : 16;
-    const int mcu_blocks = ci == 0 ? 2 : 1;
     blocks_across[ci] = (image.width + scale - 1) / scale;
     blocks_down[ci] = (image.height + scale - 1) / scale;
-    coefficients[ci] = (*cinfo.mem->request_virt_barray)(
-        reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, FALSE,
-        JDIMENSION(round_up(blocks_across[ci], mcu_blocks)), JDIMENSION(bands * mcu_blocks),
-        JDIMENSION(mcu_blocks));
     table_of[ci] = cinfo.comp_info[ci].quant_tbl_no;
   }
   for (int t = 0; t < 2; ++t) {
     divisors[t] = kernels::quant_divisors(cinfo.quant_tbl_ptrs[t]->quantval);
   }
   // Writes the start of the file; the tables and the scan follow in jpeg_finish_compress.
-  jpeg_write_coefficients(&cinfo, coefficients.data());
+  jpeg_write_coefficients(&cinfo, handles.data());
 }
 
 void JpegEncoder::rows_ready(const Yuv420Image& image, int rows) {
@@ -297,21 +308,21 @@ void JpegEncoder::Codec::transform_row(const std::uint8_t* const* rows, int widt
   kernels::transform_blocks(edge_rows, 1, quant, out[whole]);
 }
 
-// The library's arrays live only as long as one frame, so each frame's coefficients are made in
-// `kept` and copied over whole: a frame that changed in a few bands keeps the others'.
-void JpegEncoder::Codec::hand_over_kept() {
+JBLOCKARRAY JpegEncoder::Codec::access_coefficients(j_common_ptr cinfo, jvirt_barray_ptr array,
+                                                    JDIMENSION start_row, JDIMENSION rows,
+                                                    boolean writable) {
+  Codec& c = of(cinfo);
   for (int ci = 0; ci < 3; ++ci) {
-    const int block_rows = ci == 0 ? 2 : 1;
-    const std::size_t row_bytes = std::size_t(kept_across[ci]) * sizeof(JBLOCK);
-    for (int band = 0; band < bands; ++band) {
-      JBLOCKARRAY out = (*cinfo.mem->access_virt_barray)(
-          reinterpret_cast<j_common_ptr>(&cinfo), coefficients[ci], JDIMENSION(band * block_rows),
-          JDIMENSION(block_rows), TRUE);
-      for (int y = 0; y < block_rows; ++y) {
-        std::memcpy(out[y], kept_row(ci, band * block_rows + y), row_bytes);
-      }
+    if (array != c.handles[ci]) {
+      continue;
     }
+    if (std::size_t(start_row) + rows > c.kept_rows[ci].size()) {
+      c.own_reason = "the coder asked for coefficient rows past the image";
+      std::longjmp(c.failed, 1);
+    }
+    return c.kept_rows[ci].data() + start_row;
   }
+  return c.library_access(cinfo, array, start_row, rows, writable);
 }
 
 std::span<const std::uint8_t> JpegEncoder::finish() {
@@ -323,9 +334,10 @@ std::span<const std::uint8_t> JpegEncoder::finish() {
     // As the library would refuse a frame never started or already finished.
     throw std::runtime_error("JPEG encoding failed: no frame was started");
   }
-  // Before every band is transformed the library refuses, which throws above.
-  if (c.next_band == c.bands) {
-    c.hand_over_kept();
+  if (c.next_band < c.bands) {
+    // The coder would read the bands not yet transformed as they were in the last frame.
+    c.own_reason = "the frame's rows were not all handed over";
+    c.fail();
   }
   jpeg_finish_compress(&c.cinfo);
   c.open = false;

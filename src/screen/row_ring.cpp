@@ -44,8 +44,9 @@ void RowRing::prepare(std::shared_ptr<const HalfSizePlan> plan) {
                       kernels::not_flat);
 }
 
-void RowRing::start(const std::uint8_t* bgra) {
+void RowRing::start(const std::uint8_t* bgra, OutputSpan columns) {
   source_ = bgra;
+  columns_ = columns.empty() ? OutputSpan{0, plan_->out_width} : columns;
   next_row_ = plan_->vertical.first[0];
   rows_before_flat_search_ = 0;
 }
@@ -97,6 +98,10 @@ void RowRing::make_row(const std::uint8_t* bgra_row, const std::uint8_t* row_to_
 void RowRing::halve(const std::uint8_t* bgra_row, const std::uint8_t* row_to_fetch,
                     std::int16_t* planes) {
   const HalfSizePlan& plan = *plan_;
+  if (columns_.begin != 0 || columns_.end != plan.out_width) {
+    halve_part(bgra_row, row_to_fetch, planes);
+    return;
+  }
   // Blocks of one colour spare halve_row its arithmetic, but the search costs split_even_odd a
   // good part of its time. A row without any (a photo, a gradient) is mostly followed by more,
   // so the next few rows do not look, which changes nothing but the time.
@@ -124,6 +129,22 @@ void RowRing::halve(const std::uint8_t* bgra_row, const std::uint8_t* row_to_fet
   kernels::resample_edge(bgra_row + 4 * std::size_t(plan.in_width - window),
                          plan.edge_weights.data() + std::size_t(plan.halved.begin) * window * 4,
                          plan.out_width - plan.halved.end, planes + plan.halved.end, stride_);
+}
+
+void RowRing::halve_part(const std::uint8_t* bgra_row, const std::uint8_t* row_to_fetch,
+                         std::int16_t* planes) {
+  const HalfSizePlan& plan = *plan_;
+  // halve_row reads samples from 3 before its first output and a vector past its last; the
+  // pairs split start on a whole vector, as in a whole row. Without the flat-block search, which
+  // changes only the time, every vector takes the long way.
+  const int first_pair = std::max(columns_.begin - 64, 0);
+  const int end_pair = std::min(columns_.end + 64, plan.in_width / 2);
+  kernels::split_even_odd(bgra_row + 8 * std::size_t(first_pair), 2 * (end_pair - first_pair),
+                          split_.data() + first_pair, split_stride_, nullptr);
+  kernels::halve_row(split_.data(), split_stride_, nullptr, plan.halved_weights.data(),
+                     columns_.begin, columns_.end, planes, stride_,
+                     row_to_fetch == nullptr ? nullptr : row_to_fetch + 8 * std::size_t(first_pair),
+                     8 * std::size_t(end_pair - first_pair));
 }
 
 void RowRing::resample_any(const std::uint8_t* bgra_row, int begin, int end,

@@ -18,8 +18,10 @@ class RowRing {
   // Sizes the buffers for `plan`'s frames.
   void prepare(std::shared_ptr<const HalfSizePlan> plan);
 
-  // Starts on a frame of the prepared size, read in place until the next start.
-  void start(const std::uint8_t* bgra);
+  // Starts on a frame of the prepared size, read in place until the next start, of whose rows
+  // only the outputs of `columns` are needed (all when it is empty). A part of a row must begin
+  // on a multiple of 64 and lie inside the plan's `halved` span.
+  void start(const std::uint8_t* bgra, OutputSpan columns = {});
 
   // The resampled input rows of output row y and `extra` rows after them, made as far as they
   // are not yet: rows[t] is vertical.first[y] + t. Valid until the next call. Calls go down the
@@ -33,6 +35,8 @@ class RowRing {
   void make_row(const std::uint8_t* bgra_row, const std::uint8_t* row_to_fetch,
                 std::int16_t* planes);
   void halve(const std::uint8_t* bgra_row, const std::uint8_t* row_to_fetch, std::int16_t* planes);
+  void halve_part(const std::uint8_t* bgra_row, const std::uint8_t* row_to_fetch,
+                  std::int16_t* planes);
   void resample_any(const std::uint8_t* bgra_row, int begin, int end, std::int16_t* planes) const;
   std::int16_t* slot(int row) { return rows_.data() + std::size_t(row % slots_) * stride_ * 3; }
 
@@ -48,8 +52,9 @@ class RowRing {
   std::vector<std::uint32_t> flat_blocks_;
   // Rows made before the flat-block search is tried again, after a row that had no such block.
   int rows_before_flat_search_ = 0;
-  // The frame and its next input row to resample.
+  // The frame, the outputs of its rows to make, and its next input row to resample.
   const std::uint8_t* source_ = nullptr;
+  OutputSpan columns_;
   int next_row_ = 0;
 };
 

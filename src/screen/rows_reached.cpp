@@ -42,4 +42,24 @@ std::vector<OutputSpan> rows_reached(const AxisWeights& vertical,
   return spans;
 }
 
+OutputSpan columns_reached(const AxisWeights& horizontal,
+                           std::span<const platform::CaptureRegion> changed) {
+  OutputSpan reached{horizontal.out_size, 0};
+  for (const platform::CaptureRegion& r : changed) {
+    const int left = std::max(r.left, 0);
+    const int right =
+        int(std::min<std::int64_t>(std::int64_t{r.left} + r.width, horizontal.in_size));
+    if (r.height <= 0 || right <= left) {
+      continue;
+    }
+    for (int x = 0; x < horizontal.out_size && horizontal.first[std::size_t(x)] < right; ++x) {
+      if (horizontal.first[std::size_t(x)] + horizontal.count[std::size_t(x)] > left) {
+        reached.begin = std::min(reached.begin, x);
+        reached.end = std::max(reached.end, x + 1);
+      }
+    }
+  }
+  return reached.begin < reached.end ? reached : OutputSpan{};
+}
+
 }  // namespace zovan::screen

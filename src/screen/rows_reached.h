@@ -15,4 +15,9 @@ namespace zovan::screen {
 std::vector<OutputSpan> rows_reached(const AxisWeights& vertical,
                                      std::span<const platform::CaptureRegion> changed, int group);
 
+// The outputs of `horizontal` from the first to the last whose window reaches a column of any of
+// the `changed` rectangles; empty when none does.
+OutputSpan columns_reached(const AxisWeights& horizontal,
+                           std::span<const platform::CaptureRegion> changed);
+
 }  // namespace zovan::screen

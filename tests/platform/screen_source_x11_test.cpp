@@ -201,6 +201,33 @@ TEST_P(X11ScreenSourceTest, SaysWhereAGrabChangedAndHasEveryPixelOfTheScreenAsIt
     EXPECT_TRUE(covered(*image.changed, {40 + 150 * 11, 300, 9, 7}));
   }
   EXPECT_EQ(hex(rgb_at(image, 40 + 150 * 11 + 8, 306)), hex(on_second));
+
+  // A change at every grab, through the fresh read that comes now and then: every grab says
+  // where the window is and has the screen's pixels.
+  const auto witness = open_x11_screen_source(GetParam());
+  for (int i = 0; i < 25; ++i) {
+    desk_.recolour(first, i % 2 ? on_first : on_second);
+    image = source_->grab(monitors[1]);
+    const auto now = witness->grab(monitors[1]);
+    ASSERT_TRUE(std::equal(image.pixels.begin(), image.pixels.end(), now.pixels.begin(),
+                           now.pixels.end()))
+        << "grab " << i;
+    if (image.changed) {
+      EXPECT_TRUE(covered(*image.changed, {100, 200, 50, 40})) << "grab " << i;
+    }
+  }
+
+  // A still screen read afresh is compared with what the grabber kept: nothing is said to differ.
+  int fresh = 0;
+  for (int i = 0; i < 45; ++i) {
+    const auto again = source_->grab(monitors[1]);
+    if (again.unchanged) continue;
+    ++fresh;
+    if (again.changed) {
+      EXPECT_TRUE(again.changed->empty()) << "grab " << i;
+    }
+  }
+  EXPECT_GE(fresh, 2);
 }
 
 struct ClipCase {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <hwy/targets.h>
 
 #include "screen/frame_encoder.h"
 
@@ -59,8 +60,8 @@ class ChangingScreen {
   std::vector<std::uint8_t> sources_[3];
 };
 
-// Rectangles of the sorts a desktop reports: single pixels, corners, strips along each edge,
-// whole rows and columns, anything, and overlapping pairs.
+// Rectangles of the sorts a desktop reports: single pixels, a few characters, corners, strips
+// along each edge, whole rows and columns, anything, and overlapping pairs.
 std::vector<CaptureRegion> random_changes(int width, int height, std::mt19937& rng) {
   const auto pick = [&](int n) { return n <= 0 ? 0 : int(rng() % unsigned(n)); };
   const auto anywhere = [&] {
@@ -68,13 +69,19 @@ std::vector<CaptureRegion> random_changes(int width, int height, std::mt19937& r
     return CaptureRegion{pick(width - w + 1), pick(height - h + 1), w, h};
   };
   std::vector<CaptureRegion> changes;
-  const int count = 1 + pick(3);
+  const int count = 1 + pick(2);
   for (int i = 0; i < count; ++i) {
     const int w = 1 + pick(std::max(1, width / 4)), h = 1 + pick(std::max(1, height / 4));
-    switch (pick(8)) {
+    switch (pick(10)) {
       case 0:
         changes.push_back({pick(width), pick(height), 1, 1});
         break;
+      case 8:
+      case 9: {  // a few characters: the commonest change, and the one remade in part of a row
+        const int cw = std::min(width, 1 + pick(40)), ch = std::min(height, 1 + pick(20));
+        changes.push_back({pick(width - cw + 1), pick(height - ch + 1), cw, ch});
+        break;
+      }
       case 1:  // a corner
         changes.push_back({pick(2) ? 0 : width - w, pick(2) ? 0 : height - h, w, h});
         break;
@@ -141,11 +148,18 @@ TEST(FrameEncoderChanges, RemadeFramesAreFullEncodesByteForByte) {
     int width, height, frames;
   };
   // Half sizes with whole MCUs, a partial last band and odd sides, a frame shorter than one
-  // band, and a monitor's.
-  const Case cases[] = {{256, 128, 40}, {301, 187, 40}, {150, 20, 20}, {1920, 1080, 6}};
-  for (const auto& c : cases) {
-    expect_same_bytes_as_full_encodes(c.width, c.height, c.frames, 7 + c.width);
+  // band, one wide enough for parts of rows to be made alone, and a monitor's.
+  const Case small[] = {{256, 128, 40}, {301, 187, 40}, {150, 20, 20}, {800, 200, 40}};
+  // Each SIMD target's kernels write past the part of a row asked of them by their own vector.
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    SCOPED_TRACE(hwy::TargetName(target));
+    for (const auto& c : small) {
+      expect_same_bytes_as_full_encodes(c.width, c.height, c.frames, 7 + c.width);
+    }
   }
+  hwy::SetSupportedTargetsForTest(0);
+  expect_same_bytes_as_full_encodes(1920, 1080, 6, 11);
 }
 
 TEST(FrameEncoderChanges, FallsBackToAFullFrameWhenTheLastOneIsNoGuide) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -107,16 +108,19 @@ class X11ScreenSource final : public ScreenSource {
     // Looked at before the pixels are read, so whatever is drawn meanwhile counts next time.
     if (!damage_) damage_.emplace(display_.get());  // grabbers that only count monitors need none
     const auto changes = damage_->changes_since_last_look(*part);
-    if (changes && last_ && last_->region == region && last_->part == *part &&
-        last_->reuses < max_reuses) {
-      if (changes->empty()) {
+    if (changes && last_ && last_->region == region && last_->part == *part) {
+      const bool few = changes->empty() || !mostly(*changes, *part);
+      if (last_->reuses >= max_reuses) {
+        if (last_->in_shared_memory && few) {
+          return compared_afresh();
+        }
+      } else if (changes->empty()) {
         ++last_->reuses;
         CapturedImage same = last_->image;
         same.unchanged = true;
         same.changed.emplace();
         return same;
-      }
-      if (last_->in_shared_memory) {
+      } else if (last_->in_shared_memory && few) {
         return patched(*changes);
       }
     }
@@ -139,6 +143,8 @@ class X11ScreenSource final : public ScreenSource {
   // Damage covers what X clients draw; a fresh read now and then also catches pixels changed
   // behind the server's back (a driver scanning out a client's buffer directly).
   static constexpr int max_reuses = 19;
+  // Rows found changed by a fresh read are said as runs; past this many, as one around them.
+  static constexpr std::size_t max_runs = 64;
   // Each piece read is a round trip; past this many, one rectangle around them all is read.
   static constexpr std::size_t max_pieces = 8;
 
@@ -149,10 +155,7 @@ class X11ScreenSource final : public ScreenSource {
     }
     const CaptureRegion part = last_->part;
     try {
-      if (!patches_ || patches_->width() != part.width || patches_->height() != part.height) {
-        patches_.reset();
-        patches_.emplace(display_.get(), visual_, depth_, part.width, part.height);
-      }
+      ensure_patches(part);
       for (const CaptureRegion& r : changes) {
         const XImage& piece =
             patches_->read_area(root_, part.left + r.left, part.top + r.top, r.width, r.height);
@@ -171,6 +174,62 @@ class X11ScreenSource final : public ScreenSource {
     CapturedImage image = last_->image;
     image.changed = std::move(changes);
     return image;
+  }
+
+  // Whether the rectangle around `changes` covers most of `part`: one read of the whole costs
+  // the server no more, and spares the copy of each piece into place.
+  static bool mostly(const std::vector<CaptureRegion>& changes, const CaptureRegion& part) {
+    const CaptureRegion bounds = bounds_of(changes);
+    return std::int64_t{bounds.width} * bounds.height * 2 >= std::int64_t{part.width} * part.height;
+  }
+
+  // The last grab read afresh whole, compared row by row with what it held: only the rows that
+  // differ are copied over and said to have changed, so a still screen's fresh read costs a
+  // comparison instead of a whole new frame.
+  CapturedImage compared_afresh() {
+    const CaptureRegion part = last_->part;
+    std::vector<CaptureRegion> changes;
+    try {
+      ensure_patches(part);
+      const XImage& fresh =
+          patches_->read_area(root_, part.left, part.top, part.width, part.height);
+      const XImage& kept = shm_->image();
+      if (!is_bgra_layout(fresh) || fresh.bytes_per_line != kept.bytes_per_line) {
+        throw std::runtime_error("the X server sent the pixels of " + describe(part) +
+                                 " in another layout than before");
+      }
+      const auto row_bytes = static_cast<std::size_t>(kept.bytes_per_line);
+      for (int y = 0; y < part.height; ++y) {
+        const char* now = fresh.data + static_cast<std::size_t>(y) * row_bytes;
+        char* before = kept.data + static_cast<std::size_t>(y) * row_bytes;
+        if (std::memcmp(now, before, row_bytes) == 0) continue;
+        std::memcpy(before, now, row_bytes);
+        if (!changes.empty() && changes.back().top + changes.back().height == y) {
+          ++changes.back().height;
+        } else {
+          changes.push_back({0, y, part.width, 1});
+        }
+      }
+    } catch (...) {
+      last_.reset();
+      patches_.reset();
+      throw;
+    }
+    if (changes.size() > max_runs) {
+      changes = {bounds_of(changes)};
+    }
+    last_->reuses = 0;
+    // Not said to be unchanged even when nothing differs: this grab was read afresh.
+    CapturedImage image = last_->image;
+    image.changed = std::move(changes);
+    return image;
+  }
+
+  void ensure_patches(const CaptureRegion& part) {
+    if (!patches_ || patches_->width() != part.width || patches_->height() != part.height) {
+      patches_.reset();
+      patches_.emplace(display_.get(), visual_, depth_, part.width, part.height);
+    }
   }
 
   static CaptureRegion bounds_of(const std::vector<CaptureRegion>& rectangles) {
