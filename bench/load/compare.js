@@ -2,7 +2,9 @@
 // Our event server (bench/frame_fanout_server) beside the reference Node.js Socket.IO server,
 // both emitting the same 66 KB screen_frame and pausing 50 ms, to the same bare WebSocket
 // clients on loopback. Prints, per server: CPU per delivered frame per client and RSS with 1,
-// 10 and 50 clients, then RSS over a minute with one reader and one stalled client.
+// 10 and 50 clients, then RSS over a minute with one reader and one stalled client; last, what
+// each client beyond the first costs: CPU per delivered frame per extra client per MB of frame,
+// from the fewest and the most clients run.
 //
 //   node bench/load/compare.js [--fanout build/bin/frame_fanout_server] [--seconds 20]
 //                              [--clients 1,10,50] [--stall-seconds 60 (0: no stall run)]
@@ -45,6 +47,7 @@ async function fanOut(kind, clientCount) {
       cpuPercent: +((100 * (after.cpuMs - before.cpuMs)) / (measureSeconds * 1000)).toFixed(1),
       cpuMicrosPerFramePerClient: +((1000 * (after.cpuMs - before.cpuMs)) / delivered).toFixed(1),
       rssKb: after.rssKb, dropped,
+      cpuMs: after.cpuMs - before.cpuMs, frameBytes: clients[0].bytes / Math.max(1, clients[0].frames),
     };
   } finally {
     server.child.kill('SIGKILL');
@@ -82,10 +85,31 @@ async function stalled(kind) {
   }
 }
 
+// The CPU one more client adds to one delivered frame, per MB of frame: the slope between the
+// runs with the fewest and the most clients, so the cost every frame has once is left out.
+function perExtraClient(kind, runs) {
+  const few = runs[0];
+  const many = runs[runs.length - 1];
+  const framesPerClient = (run) => run.delivered / run.clients;
+  const cpuPerFrame = (run) => (1000 * run.cpuMs) / framesPerClient(run);  // µs per frame sent to all
+  const slope = (cpuPerFrame(many) - cpuPerFrame(few)) / (many.clients - few.clients);
+  const megabytes = many.frameBytes / 1e6;
+  return { server: kind, fromClients: few.clients, toClients: many.clients,
+           cpuMicrosPerExtraClientPerFrame: +slope.toFixed(1),
+           cpuMicrosPerExtraClientPerMegabyte: +(slope / megabytes).toFixed(1) };
+}
+
 (async () => {
+  const slopes = [];
   for (const kind of serverKinds) {
     if (!servers[kind]) throw new Error(`unknown server ${kind}`);
-    for (const count of clientCounts) console.log(JSON.stringify(await fanOut(kind, count)));
+    const runs = [];
+    for (const count of clientCounts) {
+      runs.push(await fanOut(kind, count));
+      console.log(JSON.stringify(runs.at(-1)));
+    }
+    if (runs.length > 1) slopes.push(perExtraClient(kind, runs));
     if (stallSeconds > 0) console.log(JSON.stringify(await stalled(kind)));
   }
+  for (const slope of slopes) console.log(JSON.stringify(slope));
 })().catch((error) => { console.error(error); process.exit(1); });

@@ -2,6 +2,7 @@
 // by its PID. The binary comes from ZOVAN_TEST_SERVER, set by CTest.
 'use strict';
 const { spawn } = require('node:child_process');
+const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { io } = require('socket.io-client');
 
@@ -67,4 +68,14 @@ function residentKb(pid) {
   return Number(/VmRSS:\s+(\d+) kB/.exec(status)[1]);
 }
 
-module.exports = { startServer, connect, closeAll, next, until, residentKb };
+// Checks that the server is alive and answers another client's echo: its event path works.
+async function stillServes(server, what) {
+  assert.equal(server.child.exitCode, null, `the server ended after ${what}`);
+  assert.equal(server.child.signalCode, null, `the server was killed by a signal after ${what}`);
+  const other = await connect(server, { transports: ['websocket'] });
+  other.emit('echo', { after: what });
+  assert.deepEqual(await next(other, 'echo'), { arg: { after: what } }, what);
+  other.close();
+}
+
+module.exports = { startServer, connect, closeAll, next, until, residentKb, stillServes };

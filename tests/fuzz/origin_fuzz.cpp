@@ -10,7 +10,8 @@
 using namespace zovan::net;
 using zovan::fuzz::check;
 
-// The input is an Origin header, a newline, then a Host header.
+// The input is an Origin header, a newline, then a Host header; the Origin also serves as the
+// machine's name for the Host rule.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto input = zovan::fuzz::as_text(data, size);
   const auto newline = input.find('\n');
@@ -21,5 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)origin_allowed(origin, host, OriginPolicy::local_network);
   check(origin_allowed(std::nullopt, host, OriginPolicy::local_network), "no Origin passes");
   check(origin_allowed(origin, host, OriginPolicy::any), "any policy passes everything");
+  // The Host rule, with the Origin as the machine's name.
+  (void)host_allowed(host, origin);
   return 0;
 }

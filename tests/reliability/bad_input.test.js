@@ -29,7 +29,9 @@ function paddedPacket(prefix, size) {
 // second, that resident memory stays under `hostileResidentBound`, and that the program's new
 // lines are single short ones. A program of its own, started with a soft descriptor limit of 256
 // under its hard one, as some systems start programs.
-const hostileResidentBound = 200 * 1024 * 1024;  // bytes; the program idles near 50 MB
+// Bytes; the program idles near 50 MB. Under ASan, add its quarantine of freed memory (256 MB)
+// and shadow: the attacks it guards against took the program to gigabytes.
+const hostileResidentBound = (process.env.ZOVAN_SANITIZER === 'address' ? 600 : 200) * 1024 * 1024;
 const hostileLongestLine = 300;
 const hostileSoftDescriptors = 256;
 
