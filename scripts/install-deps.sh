@@ -72,10 +72,6 @@ run+=(
   # the window's emoji, and Nimbus Sans, which fontconfig gives for "Helvetica", its font
   fonts-noto-color-emoji fonts-urw-base35
 )
-run+=(
-  # the menu icons, cut from zovan_logo.ico at build time
-  icoutils
-)
 if [[ -z "${DISPLAY:-}" ]]; then
   # Without a display `make run` starts the program on a virtual desktop (scripts/run.sh).
   run+=(xvfb x11-xserver-utils dbus-daemon trayer)
@@ -84,6 +80,8 @@ fi
 # ---- package: making the .deb ----
 package=("${run[@]}")
 package+=(
+  # the menu icons, cut from zovan_logo.ico at build time
+  icoutils
   # dpkg-shlibdeps works out the package's dependencies; CPack finds the binaries with file
   dpkg-dev file
 )
