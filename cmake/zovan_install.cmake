@@ -7,39 +7,47 @@ include(GNUInstallDirs)
 
 set(ZOVAN_ICO ${PROJECT_SOURCE_DIR}/assets/zovan_logo.ico)
 
+# The menu icons are the .ico's own images, cut out at build time with icotool; the sizes are read
+# from it. `make run` builds without icotool (it installs nothing); installing then says what is
+# missing, before it installs anything.
+find_program(ZOVAN_ICOTOOL icotool)
+if(NOT ZOVAN_ICOTOOL)
+  install(CODE [[
+    message(FATAL_ERROR "icotool not found: the menu icons are cut from zovan_logo.ico with it. "
+                        "Install Debian's icoutils (scripts/install-deps.sh package) and configure "
+                        "again; make package does both.")
+  ]])
+endif()
+
 install(TARGETS zovan RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${ZOVAN_ICO} DESTINATION ${CMAKE_INSTALL_DATADIR}/zovan)
 
-# The menu icons are the .ico's own images, cut out at build time; the sizes are read from it.
-find_program(ZOVAN_ICOTOOL icotool)
-if(NOT ZOVAN_ICOTOOL)
-  message(FATAL_ERROR "icotool not found: the menu icons are cut from zovan_logo.ico with it "
-                      "(Debian's icoutils; scripts/install-deps.sh installs it)")
-endif()
-execute_process(COMMAND ${ZOVAN_ICOTOOL} --list ${ZOVAN_ICO} OUTPUT_VARIABLE ico_list
-                RESULT_VARIABLE listed)
-if(NOT listed EQUAL 0)
-  message(FATAL_ERROR "icotool cannot read ${ZOVAN_ICO}")
-endif()
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZOVAN_ICO})
-string(REGEX MATCHALL "--width=[0-9]+ --height=[0-9]+" ico_sizes "${ico_list}")
-list(REMOVE_DUPLICATES ico_sizes)
+if(ZOVAN_ICOTOOL)
+  execute_process(COMMAND ${ZOVAN_ICOTOOL} --list ${ZOVAN_ICO} OUTPUT_VARIABLE ico_list
+                  RESULT_VARIABLE listed)
+  if(NOT listed EQUAL 0)
+    message(FATAL_ERROR "icotool cannot read ${ZOVAN_ICO}")
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ZOVAN_ICO})
+  string(REGEX MATCHALL "--width=[0-9]+ --height=[0-9]+" ico_sizes "${ico_list}")
+  list(REMOVE_DUPLICATES ico_sizes)
 
-set(icon_dir ${CMAKE_BINARY_DIR}/icons)
-set(icon_files)
-foreach(entry IN LISTS ico_sizes)
-  string(REGEX REPLACE "--width=([0-9]+) --height=([0-9]+)" "\\1x\\2" size "${entry}")
-  list(APPEND icon_files ${icon_dir}/${size}/zovan.png)
-  install(FILES ${icon_dir}/${size}/zovan.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
-endforeach()
-add_custom_command(OUTPUT ${icon_files}
-  COMMAND ${CMAKE_COMMAND} -DICOTOOL=${ZOVAN_ICOTOOL} -DICO=${ZOVAN_ICO} -DOUT=${icon_dir}
-          -P ${CMAKE_CURRENT_LIST_DIR}/zovan_icons.cmake
-  DEPENDS ${ZOVAN_ICO} ${CMAKE_CURRENT_LIST_DIR}/zovan_icons.cmake
-  COMMENT "Cutting the menu icons from zovan_logo.ico"
-  VERBATIM)
-add_custom_target(zovan_icons ALL DEPENDS ${icon_files})
+  set(icon_dir ${CMAKE_BINARY_DIR}/icons)
+  set(icon_files)
+  foreach(entry IN LISTS ico_sizes)
+    string(REGEX REPLACE "--width=([0-9]+) --height=([0-9]+)" "\\1x\\2" size "${entry}")
+    list(APPEND icon_files ${icon_dir}/${size}/zovan.png)
+    install(FILES ${icon_dir}/${size}/zovan.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
+  endforeach()
+  add_custom_command(OUTPUT ${icon_files}
+    COMMAND ${CMAKE_COMMAND} -DICOTOOL=${ZOVAN_ICOTOOL} -DICO=${ZOVAN_ICO} -DOUT=${icon_dir}
+            -P ${CMAKE_CURRENT_LIST_DIR}/zovan_icons.cmake
+    DEPENDS ${ZOVAN_ICO} ${CMAKE_CURRENT_LIST_DIR}/zovan_icons.cmake
+    COMMENT "Cutting the menu icons from zovan_logo.ico"
+    VERBATIM)
+  add_custom_target(zovan_icons ALL DEPENDS ${icon_files})
+endif()
 
 # The entry names the prefix it is installed under, which `cmake --install --prefix` and CPack
 # choose at install time, so it is written then rather than at configure time.

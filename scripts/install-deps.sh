@@ -73,10 +73,6 @@ run+=(
   fonts-noto-color-emoji fonts-urw-base35
 )
 run+=(
-  # the menu icons, cut from zovan_logo.ico at build time
-  icoutils
-)
-run+=(
   # Wayland sessions: the client library's headers and wayland-scanner, the stable protocols
   # (xdg-output for monitor positions, xdg-shell for the tests' window), and Qt's Wayland
   # platform for the window
@@ -90,6 +86,8 @@ fi
 # ---- package: making the .deb ----
 package=("${run[@]}")
 package+=(
+  # the menu icons, cut from zovan_logo.ico at build time
+  icoutils
   # dpkg-shlibdeps works out the package's dependencies; CPack finds the binaries with file
   dpkg-dev file
 )

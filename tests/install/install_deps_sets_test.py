@@ -30,7 +30,7 @@ class PackageSets(unittest.TestCase):
         run, package, test = (set(package_set(n)) for n in ("run", "package", "test"))
         self.assertLessEqual(run, package)
         self.assertLessEqual(package, test)
-        self.assertIn("dpkg-dev", package - run)
+        self.assertLessEqual({"dpkg-dev", "icoutils"}, package - run)
 
     def test_run_set_has_no_test_tools(self):
         for display in (None, ":0"):
