@@ -32,6 +32,9 @@ process.env.ZOVAN_PROGRAM = process.env.ZOVAN_PROGRAM ||
     const changing = process.env.ZOVAN_CHANGING === '1' ? ['--alternate', '50'] : [];
     windows.push(spawn(path.resolve(__dirname, '../build/bin/wayland_window'),
       [...changing, 'dc2828', '28c85a'], { stdio: 'ignore' }));
+    // A headless compositor draws the pointer into the output under it, at every repaint: off
+    // to the far corner of the second output, out of the watched first one.
+    client.emit('mouse_move', { dx: 100000, dy: 100000 });
     await sleep(1000);
   } else if (process.env.ZOVAN_CHANGING === '1') {
     let n = 0;

@@ -18,6 +18,13 @@ namespace {
 
 // A compositor copies at its next repaint, one refresh away; this is many refreshes.
 constexpr std::chrono::seconds copy_time{2};
+// How long a copy waits for something to be drawn before the screen counts as unchanged: two
+// refreshes of a 60 Hz output and its drawing. Drawing that comes later is not lost: the
+// compositor keeps what changed until a copy takes it.
+constexpr std::chrono::milliseconds still_time{40};
+// A fresh copy now and then, whatever the compositor says changed: a copy that was given up
+// just as it was being made took what changed with it.
+constexpr int max_reuses = 19;
 
 std::string describe(const CaptureRegion& r) {
   return std::to_string(r.width) + "x" + std::to_string(r.height) + (r.left < 0 ? "" : "+") +
@@ -143,7 +150,8 @@ class WlrScreenSource final : public ScreenSource {
   // resumes once a compositor answers on the session's socket again.
   WaylandConnection& connected() {
     if (connection_ && connection_->broken()) {
-      buffer_.reset();
+      last_.reset();
+      for (auto& buffer : buffers_) buffer.reset();
       connection_.reset();
     }
     if (!connection_) connection_ = connect_for_capture();
@@ -179,20 +187,41 @@ class WlrScreenSource final : public ScreenSource {
     if (state.width <= 0 || state.height <= 0 || state.stride < state.width * 4) {
       throw std::runtime_error("the Wayland compositor described an unusable screen copy buffer");
     }
-    if (!buffer_ || !buffer_->fits(state.width, state.height, state.stride, state.format)) {
-      buffer_.reset();
-      buffer_.emplace(connection_->shm(), state.width, state.height, state.stride, state.format);
+    const bool same_as_last = last_ && last_->output == output.global_name &&
+                              last_->region == region && last_->reuses < max_reuses &&
+                              connection_->screencopy_version() >= 2;
+    // The last grab's pixels stay where they are while a copy that may find nothing new goes
+    // to the other buffer: if it comes too late, the compositor writes only there.
+    const int target = same_as_last ? 1 - current_ : current_;
+    std::optional<ShmBuffer>& buffer = buffers_[target];
+    if (!buffer || !buffer->fits(state.width, state.height, state.stride, state.format)) {
+      buffer.reset();
+      buffer.emplace(connection_->shm(), state.width, state.height, state.stride, state.format);
     }
-    zwlr_screencopy_frame_v1_copy(frame.get(), buffer_->buffer());
-    connection_->wait_until([&] { return state.ready || state.failed; }, copy_time,
-                            "a screen copy");
+    if (same_as_last) {
+      zwlr_screencopy_frame_v1_copy_with_damage(frame.get(), buffer->buffer());
+      if (!connection_->wait_at_most([&] { return state.ready || state.failed; }, still_time)) {
+        ++last_->reuses;
+        CapturedImage same = last_->image;
+        same.unchanged = true;
+        return same;  // the frame goes with its handle, and the copy with it
+      }
+    } else {
+      last_.reset();  // until this copy succeeds, nothing is known to hold
+      zwlr_screencopy_frame_v1_copy(frame.get(), buffer->buffer());
+      connection_->wait_until([&] { return state.ready || state.failed; }, copy_time,
+                              "a screen copy");
+    }
     if (state.failed) throw copy_failed(region);
-    return to_bgra(state, *layout);
+    current_ = target;
+    const CapturedImage image = to_bgra(state, *layout);
+    last_ = LastGrab{output.global_name, region, image, 0};
+    return image;
   }
 
   CapturedImage to_bgra(const FrameState& state, Layout layout) {
     const auto row_bytes = static_cast<std::size_t>(state.width) * 4;
-    const std::span<const std::uint8_t> bytes = buffer_->bytes();
+    const std::span<const std::uint8_t> bytes = buffers_[current_]->bytes();
     const bool flipped = (state.flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
     if (layout == Layout::bgrx && !flipped && static_cast<std::size_t>(state.stride) == row_bytes) {
       // Already the promised layout: handed out where the compositor wrote it.
@@ -222,10 +251,21 @@ class WlrScreenSource final : public ScreenSource {
                               describe(region) + " (was its monitor unplugged?)");
   }
 
+  // A grab whose pixels a later one may hand out again, as the compositor found nothing drawn.
+  struct LastGrab {
+    std::uint32_t output = 0;
+    CaptureRegion region;
+    CapturedImage image;
+    int reuses = 0;
+  };
+
   std::unique_ptr<WaylandConnection> connection_;
-  std::optional<ShmBuffer>
-      buffer_;  // of connection_, so it goes first; kept while copies keep their size
+  // Of connection_, so they go first; each kept while copies keep their size. current_ holds
+  // the last grab's pixels.
+  std::optional<ShmBuffer> buffers_[2];
+  int current_ = 0;
   std::vector<std::uint8_t> converted_;
+  std::optional<LastGrab> last_;
 };
 
 }  // namespace

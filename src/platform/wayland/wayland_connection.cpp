@@ -199,10 +199,19 @@ void WaylandConnection::sync() {
 
 void WaylandConnection::wait_until(const std::function<bool()>& done,
                                    std::chrono::milliseconds timeout, std::string_view what) {
+  if (!wait_at_most(done, timeout)) {
+    throw std::runtime_error("the Wayland compositor '" + socket_name_ + "' did not send " +
+                             std::string(what) + " within " + std::to_string(timeout.count()) +
+                             " ms");
+  }
+}
+
+bool WaylandConnection::wait_at_most(const std::function<bool()>& done,
+                                     std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     if (wl_display_dispatch_pending(display_) < 0) check();
-    if (done()) return;
+    if (done()) return true;
     if (wl_display_prepare_read(display_) != 0) continue;  // more events came in meanwhile
     if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
       send_error_ = errno;
@@ -213,9 +222,7 @@ void WaylandConnection::wait_until(const std::function<bool()>& done,
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       wl_display_cancel_read(display_);
-      throw std::runtime_error("the Wayland compositor '" + socket_name_ + "' did not send " +
-                               std::string(what) + " within " + std::to_string(timeout.count()) +
-                               " ms");
+      return false;
     }
     pollfd readable{wl_display_get_fd(display_), POLLIN, 0};
     const int ready = poll(&readable, 1, static_cast<int>(left.count()));

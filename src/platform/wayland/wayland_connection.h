@@ -71,6 +71,8 @@ class WaylandConnection {
   // the connection breaks or `timeout` passes first, saying it waited for `what`.
   void wait_until(const std::function<bool()>& done, std::chrono::milliseconds timeout,
                   std::string_view what);
+  // The same, but false when `timeout` passes first.
+  bool wait_at_most(const std::function<bool()>& done, std::chrono::milliseconds timeout);
   // Throws std::runtime_error describing the failure when the connection has broken.
   void check() const;
   // Whether the connection has broken: the compositor went away or refused a request.

@@ -1,6 +1,7 @@
 // The Wayland grabber on a headless sway (tests/support/wayland-desktop) whose two outputs the
 // tests' window fills with the colours below (see CMakeLists.txt).
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -59,6 +60,47 @@ TEST(WaylandScreenSource, GrabsWholeOutputsAndRegionsWithinOne) {
     EXPECT_TRUE(filled_with(image, c.colour)) << c.region.left << "," << c.region.top;
     EXPECT_FALSE(image.unchanged);
   }
+}
+
+// Grabs `region` until a grab says nothing was drawn since the one before; that grab, if any.
+std::optional<CapturedImage> grab_until_unchanged(ScreenSource& source,
+                                                  const CaptureRegion& region) {
+  CapturedImage before = source.grab(region);
+  for (int i = 0; i < 5; ++i) {
+    const CapturedImage image = source.grab(region);
+    if (image.unchanged) {
+      if (image.pixels.data() != before.pixels.data()) ADD_FAILURE() << "other pixels";
+      return image;
+    }
+    before = image;
+  }
+  return std::nullopt;
+}
+
+TEST(WaylandScreenSource, SaysWhenNothingWasDrawnSinceItsLastGrab) {
+  const auto source = open_wayland_screen_source();
+  // The headless compositor draws the pointer into the output under it: here it rests on the
+  // second output, in its far corner.
+  const auto injector = open_wayland_input_injector();
+  injector->move_relative(100000, 100000);
+  const CaptureRegion output{0, 0, 1920, 1080};
+  const auto still = grab_until_unchanged(*source, output);
+  ASSERT_TRUE(still.has_value()) << "a still output never read as unchanged";
+  EXPECT_TRUE(filled_with(*still, first_colour));
+  // Another region, even within the same output, is read afresh.
+  EXPECT_FALSE(source->grab({0, 0, 64, 64}).unchanged);
+  // Something drawn is a change: the pointer, moved onto the output and off again.
+  ASSERT_TRUE(grab_until_unchanged(*source, output).has_value());
+  injector->move_relative(-3000, -500);
+  EXPECT_FALSE(source->grab(output).unchanged);
+  injector->move_relative(100000, 100000);
+  EXPECT_FALSE(source->grab(output).unchanged);
+  ASSERT_TRUE(grab_until_unchanged(*source, output).has_value());
+  // However still the screen, it is read again now and then.
+  int fresh = 0;
+  for (int i = 0; i < 40; ++i) fresh += source->grab(output).unchanged ? 0 : 1;
+  EXPECT_GE(fresh, 2);
+  EXPECT_LE(fresh, 8);
 }
 
 TEST(WaylandScreenSource, RefusesRegionsNoOutputHolds) {
