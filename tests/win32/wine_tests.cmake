@@ -65,3 +65,13 @@ endfunction()
 zovan_wine_e2e(wine_e2e_program side-by-side)
 zovan_wine_e2e(wine_e2e_program_left_of_primary left-of-primary
   "--test-name-pattern=^(every connection counts|frames stream)")
+
+# One zovan.exe per session: the same suite as on the Linux desktop (tests/shell), under Wine.
+add_test(NAME wine_single_instance
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/support/wine-e2e --layout single ${ZOVAN_NODE}
+          ${PROJECT_SOURCE_DIR}/tests/shell/single_instance.test.js
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/shell)
+set_tests_properties(wine_single_instance PROPERTIES
+  FIXTURES_REQUIRED windows_cross_build RESOURCE_LOCK "wine_prefix;port5000;port5555"
+  ENVIRONMENT "ZOVAN_HELPER_DIR=$<TARGET_FILE_DIR:send_close_request>"
+  TIMEOUT 900)
