@@ -24,8 +24,9 @@ namespace {
 
 using namespace zovan;
 
-// Everything here lives until the process ends: nothing is torn down at exit.
-[[noreturn]] void start_up() {
+// Everything here lives until the process ends: nothing is torn down at exit. With `instance`,
+// later starts of the program bring this one's window up.
+[[noreturn]] void start_up(shell::SingleInstance* instance) {
   platform::make_process_dpi_aware();
   platform::raise_descriptor_limit();
 
@@ -49,6 +50,7 @@ using namespace zovan;
   std::thread([] { start_server(server); }).detach();
   std::thread([] { screen::stream_screen(state, platform::open_screen_source, server); }).detach();
 
+  if (instance != nullptr) shell.run(*instance);
   shell.run();
 }
 
@@ -56,8 +58,20 @@ using namespace zovan;
 
 int main() {
   zovan::shell::connect_standard_output();
+  // Before anything else, so that a second start touches neither ports nor devices.
+  std::unique_ptr<shell::SingleInstance> instance;
   try {
-    start_up();
+    instance = shell::SingleInstance::claim();
+    if (!instance) {
+      write_diagnostic(shell::already_running_line);
+      return 0;
+    }
+  } catch (const std::exception& failure) {
+    // Without the check the program still serves, as it did before there was one.
+    write_event_report(std::string("running without the single-instance check: ") + failure.what());
+  }
+  try {
+    start_up(instance.get());
   } catch (const std::exception& failure) {
     // Only the desktop facilities can fail before the window runs: without them there is
     // nothing to serve.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/control_state.h"
+#include "shell/single_instance.h"
 
 namespace zovan::shell {
 
@@ -18,8 +19,12 @@ class DesktopShell {
   // Builds the main window and runs its event loop for the rest of the process; the tray's quit
   // item ends the process from inside, so this never returns normally.
   [[noreturn]] void run();
+  // The same, with the window shown whenever a later start of the program asks `instance`.
+  [[noreturn]] void run(SingleInstance& instance);
 
  private:
+  [[noreturn]] void loop();
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -12,6 +12,7 @@ enum class ShellEvent {
   close_requested,  // the window's close button
   restore_chosen,   // tray item "Despertar a Zova (Abrir)"
   quit_chosen,      // tray item "Cerrar ZOVAN por completo"
+  show_requested,   // a second start of the program asks this one to show its window
 };
 
 // Whether the desktop has a notification area to hide in.
@@ -23,6 +24,7 @@ enum class ShellAction {
   hide_to_tray,         // withdraw the window and show a fresh tray icon
   minimise_to_taskbar,  // no tray to hide in: hiding would leave a process nobody can reach
   restore_from_tray,    // remove the tray icon and bring the window back
+  bring_to_front,       // the window is shown already: un-minimise it and put it on top
   quit,                 // end the process with status 0
 };
 

@@ -7,6 +7,8 @@ it hides the window of a running ZOVAN process and chooses a tray item:
 
     tray_driver.py --bin-dir DIR quit      close the window, then "Cerrar ZOVAN por completo"
     tray_driver.py --bin-dir DIR restore   close the window, then "Despertar a Zova (Abrir)"
+    tray_driver.py --bin-dir DIR hide      close the window, and wait for its tray icon
+    tray_driver.py --bin-dir DIR shown     wait for the window to be shown, with no tray icon
 
 With --wine it drives zovan.exe under Wine instead of the Qt build.
 """
@@ -138,10 +140,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--bin-dir", required=True, help="where send_close_request is")
     parser.add_argument("--wine", action="store_true", help="the program is zovan.exe under Wine")
-    parser.add_argument("item", choices=["quit", "restore"])
+    parser.add_argument("item", choices=["quit", "restore", "hide", "shown"])
     args = parser.parse_args()
-    hide_and_choose(args.bin_dir, QUIT_ITEM if args.item == "quit" else RESTORE_ITEM,
-                    WINE_CLASSES if args.wine else QT_CLASSES)
+    classes = WINE_CLASSES if args.wine else QT_CLASSES
+    if args.item == "hide":
+        window = wait_for("the ZOVAN window", lambda: main_window(classes))
+        close_window(args.bin_dir, window)
+        wait_for("the window to be withdrawn", lambda: not is_viewable(window))
+        wait_for("one tray icon", lambda: len(tray_icons(classes)) == 1)
+    elif args.item == "shown":
+        wait_for("the ZOVAN window", lambda: main_window(classes))
+        wait_for("no tray icon", lambda: not tray_icons(classes))
+    else:
+        hide_and_choose(args.bin_dir, QUIT_ITEM if args.item == "quit" else RESTORE_ITEM, classes)
     return 0
 
 

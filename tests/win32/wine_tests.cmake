@@ -65,3 +65,30 @@ endfunction()
 zovan_wine_e2e(wine_e2e_program side-by-side)
 zovan_wine_e2e(wine_e2e_program_left_of_primary left-of-primary
   "--test-name-pattern=^(every connection counts|frames stream)")
+
+# The portable package, from the cross build, into the build tree; then unzipped into an empty
+# folder and started there under Wine.
+set(ZOVAN_ZIP_DIR ${CMAKE_CURRENT_BINARY_DIR}/dist)
+add_test(NAME windows_zip
+  COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/package-windows.sh --no-build --out ${ZOVAN_ZIP_DIR})
+set_tests_properties(windows_zip PROPERTIES
+  FIXTURES_REQUIRED windows_cross_build FIXTURES_SETUP windows_zip)
+add_test(NAME wine_portable_zip
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/support/wine-e2e --layout single ${ZOVAN_NODE}
+          ${CMAKE_CURRENT_LIST_DIR}/portable_zip.test.js
+  WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(wine_portable_zip PROPERTIES
+  FIXTURES_REQUIRED "windows_cross_build;windows_zip"
+  RESOURCE_LOCK "wine_prefix;port5000;port5555"
+  ENVIRONMENT "ZOVAN_ZIP=${ZOVAN_ZIP_DIR}/zovan-${PROJECT_VERSION}-windows-x64.zip;ZOVAN_SHIPPED_EXE=${PROJECT_SOURCE_DIR}/build-win/bin/zovan.exe"
+  TIMEOUT 900)
+
+# One zovan.exe per session: the same suite as on the Linux desktop (tests/shell), under Wine.
+add_test(NAME wine_single_instance
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/support/wine-e2e --layout single ${ZOVAN_NODE}
+          ${PROJECT_SOURCE_DIR}/tests/shell/single_instance.test.js
+  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/shell)
+set_tests_properties(wine_single_instance PROPERTIES
+  FIXTURES_REQUIRED windows_cross_build RESOURCE_LOCK "wine_prefix;port5000;port5555"
+  ENVIRONMENT "ZOVAN_HELPER_DIR=$<TARGET_FILE_DIR:send_close_request>"
+  TIMEOUT 900)

@@ -81,6 +81,19 @@ DesktopShell::~DesktopShell() = default;
 void DesktopShell::run() {
   impl_->window = std::make_unique<ZOVANApp>(impl_->state, real_hooks());
   impl_->window->show();
+  loop();
+}
+
+void DesktopShell::run(SingleInstance& instance) {
+  impl_->window = std::make_unique<ZOVANApp>(impl_->state, real_hooks());
+  impl_->window->show();
+  instance.serve_show_requests([window = impl_->window.get()] {
+    QMetaObject::invokeMethod(window, &ZOVANApp::show_on_request, Qt::QueuedConnection);
+  });
+  loop();
+}
+
+void DesktopShell::loop() {
   // exec() returns only when the toolkit gives up (the display went away, say); end the same
   // way then, without tearing down threads that are still running.
   end_process_now(QApplication::exec());

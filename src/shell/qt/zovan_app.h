@@ -49,6 +49,8 @@ class ZOVANApp : public QWidget {
   // The tray menu's two items.
   void show_from_tray();
   void quit_app();
+  // A second start of the program asked for the window: back from the tray, or to the front.
+  void show_on_request();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

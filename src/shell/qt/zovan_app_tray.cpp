@@ -34,6 +34,20 @@ void ZOVANApp::show_from_tray() {
   QMetaObject::invokeMethod(this, &ZOVANApp::restore_window, Qt::QueuedConnection);
 }
 
+void ZOVANApp::show_on_request() {
+  switch (lifecycle_.handle(ShellEvent::show_requested, TrayHost::available)) {
+    case ShellAction::restore_from_tray:
+      remove_tray_icon();
+      restore_window();
+      return;
+    case ShellAction::bring_to_front:
+      restore_window();
+      return;
+    default:
+      return;
+  }
+}
+
 void ZOVANApp::quit_app() {
   if (lifecycle_.handle(ShellEvent::quit_chosen, TrayHost::available) != ShellAction::quit) {
     return;

@@ -19,10 +19,17 @@ DesktopShell::DesktopShell(ControlState& state) : impl_(std::make_unique<Impl>(I
 
 DesktopShell::~DesktopShell() = default;
 
+// The window answers a later start's request itself (show_request_message).
+void DesktopShell::run(SingleInstance&) { run(); }
+
 void DesktopShell::run() {
   win32::ZovanWindow window(impl_->state, GetModuleHandleW(nullptr));
   ShowWindow(window.handle(), SW_SHOWNORMAL);
   UpdateWindow(window.handle());
+  loop();
+}
+
+void DesktopShell::loop() {
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -2,6 +2,7 @@
 target_sources(zovan_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/desktop_shell_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/gdi_style_win32.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/single_instance_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/standard_output_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tray_icon_win32.cpp
   ${CMAKE_CURRENT_LIST_DIR}/usage_dialog_win32.cpp

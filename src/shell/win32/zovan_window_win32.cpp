@@ -16,7 +16,6 @@ namespace {
 
 using platform::win32::to_utf16;
 
-constexpr wchar_t class_name[] = L"ZovanMainWindow";
 constexpr DWORD window_style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int button_id = 100;
 // The themed button's least size, before its text widens it.
@@ -45,6 +44,8 @@ TrayHost tray_host() {
 
 }  // namespace
 
+UINT show_request_message() { return RegisterWindowMessageW(L"ZOVAN.show-window"); }
+
 ZovanWindow::ZovanWindow(ControlState& state, HINSTANCE instance)
     : state_(state),
       instance_(instance),
@@ -53,13 +54,14 @@ ZovanWindow::ZovanWindow(ControlState& state, HINSTANCE instance)
       ip_text_(to_utf16(std::string(texts::ip_prefix) + get_local_ip())),
       button_text_(to_utf16(texts::info_button)),
       background_(CreateSolidBrush(colour_of(theme::window_background))),
-      taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")) {
+      taskbar_created_(RegisterWindowMessageW(L"TaskbarCreated")),
+      show_request_(show_request_message()) {
   static const ATOM atom = [instance] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = &ZovanWindow::procedure;
     wc.hInstance = instance;
-    wc.lpszClassName = class_name;
+    wc.lpszClassName = main_window_class;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     return RegisterClassExW(&wc);
   }();
@@ -73,8 +75,8 @@ ZovanWindow::ZovanWindow(ControlState& state, HINSTANCE instance)
   RECT frame{0, 0, scaled(layout::window_size.width, dpi_),
              scaled(layout::window_size.height, dpi_)};
   AdjustWindowRectEx(&frame, window_style, FALSE, 0);
-  window_ = CreateWindowExW(0, class_name, to_utf16(texts::window_title).c_str(), window_style,
-                            CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+  window_ = CreateWindowExW(0, main_window_class, to_utf16(texts::window_title).c_str(),
+                            window_style, CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
                             frame.bottom - frame.top, nullptr, nullptr, instance, this);
   if (window_ == nullptr) {
     throw std::runtime_error(platform::win32::last_error_message("CreateWindowExW"));
@@ -178,6 +180,10 @@ void ZovanWindow::on_event(ShellEvent event) {
       ShowWindow(window_, SW_RESTORE);
       SetForegroundWindow(window_);
       return;
+    case ShellAction::bring_to_front:
+      if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+      SetForegroundWindow(window_);
+      return;
     case ShellAction::quit:
       quit();
   }
@@ -243,6 +249,10 @@ LRESULT ZovanWindow::handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     default:
       if (message == taskbar_created_ && tray_icon_) tray_icon_->add_again();
+      if (message == show_request_ && show_request_ != 0) {
+        on_event(ShellEvent::show_requested);
+        return 0;
+      }
       return DefWindowProcW(window_, message, wparam, lparam);
   }
 }

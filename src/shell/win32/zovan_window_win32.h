@@ -15,6 +15,13 @@ namespace zovan::shell::win32 {
 // Message that brings the window back from the tray; posted, so it runs on the GUI thread.
 inline constexpr UINT restore_message = WM_APP + 2;
 
+// The window class of ZOVANApp, by which a second start of the program finds the first's window.
+inline constexpr wchar_t main_window_class[] = L"ZovanMainWindow";
+
+// The message a second start posts to that window so that it shows itself: registered, since
+// it comes from another process.
+UINT show_request_message();
+
 // ZOVANApp: the status window with its title, status line, local address and the button that
 // opens the usage dialog. Closing it hides it in the tray. GUI thread only.
 class ZovanWindow {
@@ -51,6 +58,7 @@ class ZovanWindow {
   Icon window_icon_big_, window_icon_small_;
   std::unique_ptr<TrayIcon> tray_icon_;
   UINT taskbar_created_ = 0;
+  UINT show_request_ = 0;
   RECT title_rect_{}, status_rect_{}, ip_rect_{};
   HWND window_ = nullptr;
   HWND button_ = nullptr;
