@@ -4,27 +4,37 @@
 #include <cstdint>
 
 namespace zovan::screen {
+namespace {
+
+// The outputs of `axis` whose windows meet inputs [begin, begin + size) of it; empty when
+// the inputs lie outside the axis or `across`, the rectangle's other side, is empty. Windows
+// move on with their outputs, so the outputs reached are one run.
+OutputSpan outputs_reached(const AxisWeights& axis, int begin, int size, int across) {
+  const int first_input = std::max(begin, 0);
+  const int end_input = int(std::min<std::int64_t>(std::int64_t{begin} + size, axis.in_size));
+  OutputSpan reached{axis.out_size, 0};
+  if (across <= 0 || end_input <= first_input) {
+    return {};
+  }
+  for (int i = 0; i < axis.out_size && axis.first[std::size_t(i)] < end_input; ++i) {
+    if (axis.first[std::size_t(i)] + axis.count[std::size_t(i)] > first_input) {
+      reached.begin = std::min(reached.begin, i);
+      reached.end = i + 1;
+    }
+  }
+  return reached.begin < reached.end ? reached : OutputSpan{};
+}
+
+}  // namespace
 
 std::vector<OutputSpan> rows_reached(const AxisWeights& vertical,
                                      std::span<const platform::CaptureRegion> changed, int group) {
   const int groups = (vertical.out_size + group - 1) / group;
   std::vector<char> reached(std::size_t(groups), 0);
   for (const platform::CaptureRegion& r : changed) {
-    const int top = std::max(r.top, 0);
-    const int bottom =
-        int(std::min<std::int64_t>(std::int64_t{r.top} + r.height, vertical.in_size));
-    if (r.width <= 0 || bottom <= top) {
-      continue;
-    }
-    // Windows move down with their outputs, so the outputs reached are one run.
-    for (int y = 0; y < vertical.out_size; ++y) {
-      const int first = vertical.first[std::size_t(y)];
-      if (first >= bottom) {
-        break;
-      }
-      if (first + vertical.count[std::size_t(y)] > top) {
-        reached[std::size_t(y / group)] = 1;
-      }
+    const OutputSpan rows = outputs_reached(vertical, r.top, r.height, r.width);
+    for (int g = rows.begin / group; !rows.empty() && g * group < rows.end; ++g) {
+      reached[std::size_t(g)] = 1;
     }
   }
   std::vector<OutputSpan> spans;
@@ -44,22 +54,15 @@ std::vector<OutputSpan> rows_reached(const AxisWeights& vertical,
 
 OutputSpan columns_reached(const AxisWeights& horizontal,
                            std::span<const platform::CaptureRegion> changed) {
-  OutputSpan reached{horizontal.out_size, 0};
+  OutputSpan all{horizontal.out_size, 0};
   for (const platform::CaptureRegion& r : changed) {
-    const int left = std::max(r.left, 0);
-    const int right =
-        int(std::min<std::int64_t>(std::int64_t{r.left} + r.width, horizontal.in_size));
-    if (r.height <= 0 || right <= left) {
-      continue;
-    }
-    for (int x = 0; x < horizontal.out_size && horizontal.first[std::size_t(x)] < right; ++x) {
-      if (horizontal.first[std::size_t(x)] + horizontal.count[std::size_t(x)] > left) {
-        reached.begin = std::min(reached.begin, x);
-        reached.end = std::max(reached.end, x + 1);
-      }
+    const OutputSpan columns = outputs_reached(horizontal, r.left, r.width, r.height);
+    if (!columns.empty()) {
+      all.begin = std::min(all.begin, columns.begin);
+      all.end = std::max(all.end, columns.end);
     }
   }
-  return reached.begin < reached.end ? reached : OutputSpan{};
+  return all.begin < all.end ? all : OutputSpan{};
 }
 
 }  // namespace zovan::screen
