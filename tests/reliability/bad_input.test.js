@@ -58,7 +58,8 @@ function showNoise(dir) {
 }
 
 // Resolves once the program's bytes queued to the client on `port` stop growing: its frame
-// write waits on a client that does not read.
+// write waits on a client that does not read. The wait is generous: on a loaded machine the
+// frames that fill the socket come slowly.
 async function writeStuckTo(port) {
   let last = -1;
   await waitFor(() => {
@@ -67,7 +68,7 @@ async function writeStuckTo(port) {
     const still = queued > 0 && queued === last;
     last = queued;
     return still;
-  }, 'a frame write stuck behind a client that does not read', 10_000, 300);
+  }, 'a frame write stuck behind a client that does not read', 30_000, 300);
 }
 
 test('hostile clients', async (t) => {
