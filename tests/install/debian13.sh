@@ -44,9 +44,12 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
-# One run at a time per work folder.
+# Ended by a signal, the run still goes through cleanup.
+trap 'exit 143' TERM INT HUP
+# One run at a time per work folder; a root left by a run that was killed outright goes now.
 exec 9>"$work/.lock"
 flock 9
+rm -rf "$work"/install-root.*
 
 # A fresh Debian 13 (mmdebstrap's default: the required and important packages) plus make, which
 # the README's first command needs.
