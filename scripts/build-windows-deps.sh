@@ -17,9 +17,10 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs="${ZOVAN_JOBS:-6}"
 
 # apt-get source needs deb-src entries. They are made from the deb entries of this release, so
-# they point at the mirror the machine already uses, and kept with their package lists in the
-# cache: apt reads and writes there (these options), never the machine's own sources or lists.
-apt_dir="$cache/apt"
+# they point at the mirror the machine already uses, and kept with their package lists in this
+# tree's Windows build folder: apt reads and writes there (these options), never the machine's
+# own sources or lists.
+apt_dir="$root/build-win/deps-apt"
 apt=(-o Dir::Etc::sourcelist="$apt_dir/sources.list" -o Dir::Etc::sourceparts="$apt_dir/sources.list.d"
      -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache")
 
